@@ -1,0 +1,52 @@
+#pragma once
+// The launcher configuration record: twenty text fields, stored exactly as
+// they arrive (no trimming); readers trim where they use a value.
+#include <array>
+#include <string>
+
+#include "core/json.h"
+
+namespace launcher {
+
+// Build settings (a later build may override them at configure time).
+#ifndef TAVRIN_BUILTIN_API_BASE
+#define TAVRIN_BUILTIN_API_BASE "http://127.0.0.1:8080/api"
+#endif
+inline constexpr const char* kBuiltinApiBase = TAVRIN_BUILTIN_API_BASE;
+
+struct AppConfig {
+    std::string APIBaseURL = kBuiltinApiBase;
+    std::string AppTitle = "Tavrin";
+    std::string AppTrayTitle = "Tavrin";
+    std::string ClientSelfUpdateFileName = "Tavrin.exe";
+    std::string GameDownloadURL;
+    std::string GamePatchDownloadURL;
+    std::string TavrinEnabled = "true";
+    std::string ShowDownloadOptions = "true";
+    std::string GameUpdateHost;
+    std::string GameUpdateHashFiles;
+    std::string GameExtractPassword;
+    std::string GameExeName = "game.exe";
+    std::string GameDirName = "direct";
+    std::string GameClientRootLaunchEnabled = "false";
+    std::string GameClientRootLaunchFileName = "game";
+    std::string GameAutoPath;
+    std::string GameSettingsFileName = "marolin.ini";
+    std::string GameResolution800 = "manhinh = 0";
+    std::string GameResolution1024 = "manhinh = 1";
+    std::string TaiGameHint = "Nhấn 'Tải qua trình duyệt' nếu file lớn để dùng trình duyệt nội bộ.";
+
+    bool operator==(const AppConfig&) const = default;
+};
+
+// JSON key of each field, in table order.
+struct AppConfigField {
+    const char* key;
+    std::string AppConfig::*member;
+};
+extern const std::array<AppConfigField, 20> kAppConfigFields;
+
+// All twenty fields under their JSON keys, every value a JSON string.
+core::Json appConfigToJson(const AppConfig& c);
+
+}  // namespace launcher
