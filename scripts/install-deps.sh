@@ -11,6 +11,8 @@ packages=(
   # C++ libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  # portal server
+  libsqlite3-dev libsodium-dev libarchive-dev
   # pages
   nodejs npm
 )
