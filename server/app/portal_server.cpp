@@ -41,8 +41,11 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     fs::permissions(dbFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
     if (auto st = db::createSchema(**database)) return *st;
 
+    auto box = auth::SecretBox::open(opt.dataDir / "secret.key");
+    if (!box) return box.error();
+
     std::unique_ptr<PortalServer> p(new PortalServer());
-    p->services_ = std::make_unique<Services>(std::move(opt), std::move(*database));
+    p->services_ = std::make_unique<Services>(std::move(opt), std::move(*database), std::move(*box));
     if (firstStart && p->services_->opt.seedDemo) {
         auto seeded = demo::createDemoWorld(*p->services_);
         if (!seeded) return core::Error("create demo world", seeded.error());
@@ -87,6 +90,10 @@ void PortalServer::installRoutes() {
     Router r(http, "/api", [&s](const std::string& token) { return s.sessions.resolveAccess(token); });
     registerPlayerAuthRoutes(r, s);
     registerAdminAuthRoutes(r, s);
+    registerWebSettingRoutes(r, s);
+    registerAppConfigRoutes(r, s);
+    registerConfigSettingRoutes(r, s);
+    registerGameDbRoutes(r, s);
 }
 
 core::Result<int> PortalServer::bind() {

@@ -6,11 +6,12 @@
 
 namespace portal {
 
-Services::Services(PortalOptions options, std::unique_ptr<db::Database> database)
+Services::Services(PortalOptions options, std::unique_ptr<db::Database> database, auth::SecretBox secretBox)
     : opt(std::move(options)),
       dbPtr(std::move(database)),
       db(*dbPtr),
       hasher(opt.fastPasswordHash),
+      secrets(std::move(secretBox)),
       sessions(db, opt.clock),
       throttle(opt.clock, auth::LoginThrottle::Limits{}),
       settings(db),

@@ -8,6 +8,7 @@
 #include "server/app/options.h"
 #include "server/auth/login_throttle.h"
 #include "server/auth/password.h"
+#include "server/auth/secret_box.h"
 #include "server/auth/sessions.h"
 #include "server/db/database.h"
 #include "server/logs/activity_log.h"
@@ -21,12 +22,13 @@ struct Request;
 namespace portal {
 
 struct Services {
-    Services(PortalOptions options, std::unique_ptr<db::Database> database);
+    Services(PortalOptions options, std::unique_ptr<db::Database> database, auth::SecretBox secretBox);
 
     PortalOptions opt;
     std::unique_ptr<db::Database> dbPtr;
     db::Database& db;
     auth::PasswordHasher hasher;
+    auth::SecretBox secrets;
     auth::SessionStore sessions;
     auth::LoginThrottle throttle;
     settings::SettingsStore settings;
