@@ -94,6 +94,10 @@ void PortalServer::installRoutes() {
     registerAppConfigRoutes(r, s);
     registerConfigSettingRoutes(r, s);
     registerGameDbRoutes(r, s);
+    registerNewsRoutes(r, s);
+    registerAdminNewsRoutes(r, s);
+    registerAdminBannerRoutes(r, s);
+    registerPostImageRoutes(r, s);
 }
 
 core::Result<int> PortalServer::bind() {

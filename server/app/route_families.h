@@ -16,6 +16,7 @@ void registerConfigSettingRoutes(Router& r, Services& s);  // settings/config_se
 void registerGameDbRoutes(Router& r, Services& s);         // settings/game_db_routes.cpp
 void registerNewsRoutes(Router& r, Services& s);           // news/news_routes.cpp
 void registerAdminNewsRoutes(Router& r, Services& s);      // news/admin_news_routes.cpp
+void registerAdminBannerRoutes(Router& r, Services& s);     // news/admin_banner_routes.cpp
 void registerPostImageRoutes(Router& r, Services& s);      // news/post_image_routes.cpp
 void registerPlayerPaymentRoutes(Router& r, Services& s);  // payments/player_payment_routes.cpp
 void registerPaymentCallbackRoutes(Router& r, Services& s);  // payments/callback_routes.cpp
