@@ -98,6 +98,18 @@ void PortalServer::installRoutes() {
     registerAdminNewsRoutes(r, s);
     registerAdminBannerRoutes(r, s);
     registerPostImageRoutes(r, s);
+    registerProfileRoutes(r, s);
+    registerAdminUserRoutes(r, s);
+    registerPlayerPaymentRoutes(r, s);
+    registerPaymentCallbackRoutes(r, s);
+    registerPaymentSettingRoutes(r, s);
+    registerCardRoutes(r, s);
+    registerDashboardRoutes(r, s);
+    registerFileRoutes(r, s);
+    registerLogRoutes(r, s);
+    registerClientUpdateRoutes(r, s);
+    registerManifestConfigRoutes(r, s);
+    registerManifestCreateRoutes(r, s);
 }
 
 core::Result<int> PortalServer::bind() {

@@ -61,6 +61,11 @@ std::optional<Reply> authenticate(Ctx& c, Access access, const TokenResolver& re
 
 }  // namespace
 
+void Router::rawGet(const std::string& pattern,
+                    std::function<void(const httplib::Request&, httplib::Response&)> h) {
+    server_.Get(root_ + pattern, std::move(h));
+}
+
 void Router::add(const char* method, const std::string& pattern, Access access, Handler h) {
     auto wrapped = [access, h = std::move(h), resolve = resolve_](const httplib::Request& req,
                                                                   httplib::Response& res) {

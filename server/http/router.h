@@ -15,6 +15,7 @@
 namespace httplib {
 class Server;
 struct Request;
+struct Response;
 }  // namespace httplib
 
 namespace portal {
@@ -65,6 +66,8 @@ public:
     void put(const std::string& pattern, Access access, Handler h) { add("PUT", pattern, access, std::move(h)); }
     void patch(const std::string& pattern, Access access, Handler h) { add("PATCH", pattern, access, std::move(h)); }
     void del(const std::string& pattern, Access access, Handler h) { add("DELETE", pattern, access, std::move(h)); }
+    // A public GET whose handler writes the response itself (file downloads).
+    void rawGet(const std::string& pattern, std::function<void(const httplib::Request&, httplib::Response&)> h);
 
 private:
     void add(const char* method, const std::string& pattern, Access access, Handler h);
