@@ -35,6 +35,13 @@ bool LoginThrottle::blocked(const std::string& scope, const std::string& account
 void LoginThrottle::recordFailure(const std::string& scope, const std::string& account,
                                   const std::string& address) {
     std::lock_guard lk(mu_);
+    // Names are chosen by callers: sweep stale entries so guessing many
+    // names cannot grow the table without bound.
+    if (failures_.size() > 10000) {
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : failures_) keys.push_back(k);
+        for (const auto& k : keys) count(k);
+    }
     failures_[accountKey(scope, account)].push_back(now_());
     failures_[addressKey(scope, address)].push_back(now_());
 }

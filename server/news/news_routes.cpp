@@ -2,17 +2,13 @@
 #include "core/text.h"
 #include "server/app/route_families.h"
 #include "server/http/fields.h"
+#include "server/http/paging.h"
 #include "server/news/news_records.h"
 
 namespace portal {
 
 namespace {
 
-int64_t limitOf(Ctx& c) {
-    auto l = c.query("limit");
-    auto n = l ? parseInteger(*l) : std::nullopt;
-    return std::clamp<int64_t>(n.value_or(20), 1, 100);
-}
 
 Reply postList(Services& s, const db::Rows& rows) {
     core::Json posts = core::Json::array();
@@ -22,19 +18,23 @@ Reply postList(Services& s, const db::Rows& rows) {
 }
 
 Reply latest(Services& s, Ctx& c) {
+    Paging pg;
+    if (auto bad = readPaging(c, pg, 100)) return *bad;
     auto rows = s.db.query(std::string("SELECT ") + news::kPostColumns +
                                " FROM news_posts WHERE is_active = 1 ORDER BY id DESC LIMIT ?",
-                           {limitOf(c)});
+                           {pg.limit});
     if (!rows) return serverError();
     return postList(s, *rows);
 }
 
 Reply byCategory(Services& s, Ctx& c) {
     std::string category = c.param(1);
+    Paging pg;
+    if (auto bad = readPaging(c, pg, 100)) return *bad;
     if (!news::validCategory(category)) return ok({{"posts", core::Json::array()}});
     auto rows = s.db.query(std::string("SELECT ") + news::kPostColumns +
                                " FROM news_posts WHERE is_active = 1 AND category = ? ORDER BY id DESC LIMIT ?",
-                           {category, limitOf(c)});
+                           {category, pg.limit});
     if (!rows) return serverError();
     return postList(s, *rows);
 }

@@ -5,6 +5,7 @@
 #include "server/app/route_families.h"
 #include "server/auth/password.h"
 #include "server/http/fields.h"
+#include "server/http/paging.h"
 #include "server/payments/payment_settings.h"
 #include "server/payments/transaction_records.h"
 
@@ -179,18 +180,16 @@ Reply cancelOrder(Services& s, Ctx& c) {
 }
 
 Reply history(Services& s, Ctx& c) {
-    auto page = parseInteger(c.query("page").value_or("1")).value_or(1);
-    auto limit = parseInteger(c.query("limit").value_or("20")).value_or(20);
-    page = std::max<int64_t>(page, 1);
-    limit = std::clamp<int64_t>(limit, 1, 100);
+    Paging pg;
+    if (auto bad = readPaging(c, pg, 100)) return *bad;
     auto rows = s.db.query(std::string("SELECT ") + payments::kTxColumns +
                                " FROM transactions t WHERE t.user_id = ? ORDER BY t.id DESC LIMIT ? OFFSET ?",
-                           {c.who->id, limit, (page - 1) * limit});
+                           {c.who->id, pg.limit, pg.offset()});
     auto total = s.db.one("SELECT COUNT(*) AS n FROM transactions WHERE user_id = ?", {c.who->id});
     if (!rows || !total || !*total) return serverError();
     core::Json list = core::Json::array();
     for (const auto& r : *rows) list.push_back(payments::transactionJson(r, s.now()));
-    return ok({{"transactions", list}, {"total", (*total)->integer("n")}, {"page", page}, {"limit", limit}});
+    return ok({{"transactions", list}, {"total", (*total)->integer("n")}, {"page", pg.page}, {"limit", pg.limit}});
 }
 
 }  // namespace

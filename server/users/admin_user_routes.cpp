@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "server/app/route_families.h"
 #include "server/http/fields.h"
+#include "server/http/paging.h"
 #include "server/users/user_json.h"
 
 namespace portal {
@@ -20,24 +21,22 @@ std::string containsPattern(const std::string& q) {
 }
 
 Reply list(Services& s, Ctx& c) {
-    auto page = parseInteger(c.query("page").value_or("1")).value_or(1);
-    auto limit = parseInteger(c.query("limit").value_or("20")).value_or(20);
-    page = std::max<int64_t>(page, 1);
-    limit = std::clamp<int64_t>(limit, 1, 200);
+    Paging pg;
+    if (auto bad = readPaging(c, pg, 200)) return *bad;
     std::string q = core::trim(c.query("q").value_or(""));
     std::string where = q.empty() ? "" : " WHERE account LIKE ? ESCAPE '\\' OR email LIKE ? ESCAPE '\\'";
     std::vector<db::Value> params;
     if (!q.empty()) params = {containsPattern(q), containsPattern(q)};
     auto total = s.db.one("SELECT COUNT(*) AS n FROM users" + where, params);
-    params.push_back(limit);
-    params.push_back((page - 1) * limit);
+    params.push_back(pg.limit);
+    params.push_back(pg.offset());
     auto rows = s.db.query(std::string("SELECT ") + users::kUserColumns + " FROM users" + where +
                                " ORDER BY id LIMIT ? OFFSET ?",
                            params);
     if (!rows || !total || !*total) return serverError();
     core::Json list = core::Json::array();
     for (const auto& r : *rows) list.push_back(users::userJson(r));
-    return ok({{"users", list}, {"total", (*total)->integer("n")}, {"page", page}, {"limit", limit}});
+    return ok({{"users", list}, {"total", (*total)->integer("n")}, {"page", pg.page}, {"limit", pg.limit}});
 }
 
 struct UserForm {

@@ -23,6 +23,8 @@ TEST_F(UsersTest, PagingAndSearch) {
     EXPECT_EQ(found["total"], 10);  // kiemsi10..19
     auto literal = body(get("/api/admin/users?page=1&limit=20&q=%25", admin));
     EXPECT_EQ(literal["total"], 0);  // "%" is matched literally
+    EXPECT_EQ(get("/api/admin/users?page=abc", admin)->status, 400);
+    EXPECT_EQ(get("/api/admin/users?limit=0", admin)->status, 400);
 }
 
 TEST_F(UsersTest, EditLockAndDelete) {
