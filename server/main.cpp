@@ -2,7 +2,7 @@
 //
 //   tavrin-portal --listen 127.0.0.1:8080 --data DIR [--allow-origin ORIGIN]...
 //                 [--allow-private-fetch] [--public-url URL]
-//                 [--admin-token-ttl SECONDS] [--fast-password-hash] [--no-demo]
+//                 [--admin-token-ttl SECONDS] [--fast-password-hash]
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -18,7 +18,7 @@ int usage(const std::string& why) {
     std::cerr << "tavrin-portal: " << why << "\n"
               << "usage: tavrin-portal --listen HOST:PORT --data DIR [--allow-origin ORIGIN]... "
                  "[--allow-private-fetch] [--public-url URL] [--admin-token-ttl SECONDS] "
-                 "[--fast-password-hash] [--no-demo]\n";
+                 "[--fast-password-hash]\n";
     return 2;
 }
 
@@ -69,8 +69,6 @@ int main(int argc, char** argv) {
             opt.allowPrivateFetch = true;
         } else if (a == "--fast-password-hash") {
             opt.fastPasswordHash = true;
-        } else if (a == "--no-demo") {
-            opt.seedDemo = false;
         } else {
             return usage("unknown option " + a);
         }

@@ -34,7 +34,6 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     if (ec) return core::Error("create data folder " + opt.dataDir.string() + ": " + ec.message());
 
     fs::path dbFile = opt.dataDir / "portal.db";
-    bool firstStart = !fs::exists(dbFile);
     auto database = db::Database::open(dbFile);
     if (!database) return core::Error("open database", database.error());
     // The database holds password hashes and the sealed secrets: owner only.
@@ -46,7 +45,11 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
 
     std::unique_ptr<PortalServer> p(new PortalServer());
     p->services_ = std::make_unique<Services>(std::move(opt), std::move(*database), std::move(*box));
-    if (firstStart && p->services_->opt.seedDemo) {
+    // A folder without any admin account is new (or its first start failed
+    // before committing): the demo world is created in one transaction.
+    auto admins = p->services_->db.one("SELECT COUNT(*) AS n FROM admins");
+    if (!admins || !*admins) return core::Error("read accounts");
+    if ((*admins)->integer("n") == 0 && p->services_->opt.seedDemo) {
         auto seeded = demo::createDemoWorld(*p->services_);
         if (!seeded) return core::Error("create demo world", seeded.error());
         p->notice_ = *seeded;

@@ -133,14 +133,25 @@ int64_t Database::lastInsertId() {
 
 core::Status Database::transaction(const std::function<core::Status()>& fn) {
     std::lock_guard lk(mu_);
+    if (depth_ > 0) {
+        ++depth_;
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{depth_};
+        return fn();
+    }
     if (auto st = execScript("BEGIN IMMEDIATE")) return st;
     core::Status result;
+    ++depth_;
     try {
         result = fn();
     } catch (...) {
+        --depth_;
         execScript("ROLLBACK");
         throw;
     }
+    --depth_;
     if (result) {
         execScript("ROLLBACK");
         return result;

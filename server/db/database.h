@@ -60,7 +60,8 @@ public:
     int64_t lastInsertId();
 
     // Runs `fn` inside BEGIN IMMEDIATE ... COMMIT; a returned error or an
-    // exception rolls back. The lock is held throughout.
+    // exception rolls back. The lock is held throughout. A transaction begun
+    // inside another joins it: the outermost one commits or rolls back all.
     core::Status transaction(const std::function<core::Status()>& fn);
 
 private:
@@ -69,6 +70,7 @@ private:
 
     sqlite3* h_;
     std::recursive_mutex mu_;
+    int depth_ = 0;  // nesting of transaction(), guarded by mu_
 };
 
 }  // namespace db

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     fs::path dir = fs::current_path(ec);
     if (argc > 0) {
         fs::path self(argv[0]);
-        if (self.has_parent_path()) dir = fs::absolute(self, ec).parent_path();
+        if (self.has_parent_path()) dir = fs::absolute(self, ec).lexically_normal().parent_path();
     }
     std::string settings = "(không có marolin.ini)";
     if (std::ifstream in(dir / "marolin.ini", std::ios::binary); in)

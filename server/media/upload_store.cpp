@@ -16,7 +16,7 @@ core::Result<StoredFile> UploadStore::save(std::string_view folder, std::string_
     fs::create_directories(dir, ec);
     if (ec) return core::Error("create " + dir.string() + ": " + ec.message());
     std::string name = auth::randomHex(12);
-    if (!ext.empty()) name += "." + std::string(ext);
+    if (!ext.empty()) name.append(".").append(ext);
     fs::path tmp = dir / (name + ".tmp");
     fs::path target = dir / name;
     {
