@@ -58,8 +58,6 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
             continue;
         }
         std::string hash = core::toUpper(defaultText(field(item, "hash")));
-        if (auto err = operation.err()) return *err;
-
         app.emitProgress(core::Json{{"phase", "download"},
                                     {"file", *rel},
                                     {"done", i},
@@ -69,6 +67,7 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
         std::string url = host + "/" + escapeUpdateURLPath(*rel) + "?v=" + std::to_string(unixMillis());
         std::string stagedName = core::replaceAll(core::replaceAll(*rel, "/", "_"), "\\", "_") + ".part";
         fs::path staged = staging / stagedName;
+        if (auto err = operation.err()) return *err;
 
         auto err = downloadFile(app, url, staged, operation);
         idle = std::make_unique<StepScope>(app, operation);

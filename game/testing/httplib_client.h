@@ -40,6 +40,7 @@ public:
         if (!url || url->scheme != "http") return core::Error(context, core::Error("unsupported URL"));
         httplib::Client cli(url->scheme + "://" + url->authority());
         cli.set_follow_location(true);
+        cli.set_url_encode(false);  // the URL goes out exactly as given
         cli.set_read_timeout(60, 0);
         httplib::Headers headers;
         for (const auto& [k, v] : request.headers) headers.emplace(k, v);
