@@ -80,21 +80,25 @@ fs::path embeddedSevenZipPath(const fs::path& userDataDir) {
     return path;
 }
 
-fs::path sevenZipPath(const fs::path& userDataDir, const fs::path& launcherDir) {
-    if (auto embedded = embeddedSevenZipPath(userDataDir); !embedded.empty()) return embedded;
+fs::path findSevenZip(const fs::path& launcherDir, const fs::path& workingDir) {
     std::vector<fs::path> candidates = {launcherDir / kSevenZipName, launcherDir / "bin" / kSevenZipName};
-    std::error_code ec;
-    fs::path cwd = fs::current_path(ec);
-    if (!ec && !cwd.empty()) {
-        candidates.push_back(cwd / kSevenZipName);
-        candidates.push_back(cwd / ".." / "node_modules" / "7zip-bin" / "linux" / "x64" / "7za");
-        candidates.push_back(cwd / ".." / ".." / "node_modules" / "7zip-bin" / "linux" / "x64" / "7za");
+    if (!workingDir.empty()) {
+        candidates.push_back(workingDir / kSevenZipName);
+        candidates.push_back(workingDir / ".." / "node_modules" / "7zip-bin" / "linux" / "x64" / "7za");
+        candidates.push_back(workingDir / ".." / ".." / "node_modules" / "7zip-bin" / "linux" / "x64" / "7za");
     }
     for (const auto& c : candidates)
         if (entryExists(c)) return c;
     for (const char* name : {"7zz", "7z", "7za"})
         if (auto found = platform::findProgram(name)) return *found;
     return {};
+}
+
+fs::path sevenZipPath(const fs::path& userDataDir, const fs::path& launcherDir) {
+    if (auto embedded = embeddedSevenZipPath(userDataDir); !embedded.empty()) return embedded;
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    return findSevenZip(launcherDir, ec ? fs::path() : cwd);
 }
 
 }  // namespace game

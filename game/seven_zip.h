@@ -18,6 +18,12 @@ std::string_view embeddedSevenZip();
 // the copy cannot be written.
 std::filesystem::path embeddedSevenZipPath(const std::filesystem::path& userDataDir);
 
+// The program search without the carried tool: "7zz" beside the launcher or
+// in its "bin"; "7zz" in `workingDir` or a 7zip-bin package of node_modules
+// above it (when `workingDir` is known); "7zz", "7z" or "7za" on the program
+// search path. Empty when there is none.
+std::filesystem::path findSevenZip(const std::filesystem::path& launcherDir, const std::filesystem::path& workingDir);
+
 // A usable 7-Zip program, first hit wins: the working copy of the carried
 // tool; "7zz" beside the launcher or in its "bin"; "7zz" in the working
 // folder or a 7zip-bin package of node_modules above it; "7zz", "7z" or "7za"
