@@ -45,7 +45,8 @@ std::string archiveNameFromURL(const std::string& url, const std::string& fallba
 
 core::Result<core::Json> downloadInstall(const GameEnv& env) {
     launcher::AppConfig config = env.syncConfig();
-    if (core::isBlank(config.GameDownloadURL)) return core::Error("Chưa cấu hình URL tải Game Full trong Admin.");
+    std::string url = core::trim(config.GameDownloadURL);
+    if (url.empty()) return core::Error("Chưa cấu hình URL tải Game Full trong Admin.");
     launcher::App& app = *env.app;
     core::CancelToken operation = app.beginOperationContext();
     // Keeps a cancel between the download and the extraction able to end the
@@ -58,9 +59,9 @@ core::Result<core::Json> downloadInstall(const GameEnv& env) {
     fs::create_directories(root, ignored);
     fs::create_directories(staging, ignored);
 
-    fs::path archive = staging / archiveNameFromURL(config.GameDownloadURL, "game.zip");
+    fs::path archive = staging / archiveNameFromURL(url, "game.zip");
     emitPhase(env, "download", "Đang tải game từ máy chủ...");
-    if (auto err = downloadFile(app, config.GameDownloadURL, archive, operation)) return *err;
+    if (auto err = downloadFile(app, url, archive, operation)) return *err;
     idle = std::make_unique<StepScope>(app, operation);
     if (auto err = operation.err()) return *err;
     emitPhase(env, "extract", "Đang giải nén...");
