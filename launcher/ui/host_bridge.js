@@ -78,11 +78,9 @@
   function onProgress(callback) {
     var retryTimer = null;
     var unsubscribe = null;
-    var ended = false;
 
     function subscribe() {
       retryTimer = null;
-      if (ended) return;
       var shell = shellRuntime();
       if (!shell || typeof shell.on !== "function") {
         retryTimer = setTimeout(subscribe, POLL_MS);
@@ -96,7 +94,6 @@
 
     subscribe();
     return function () {
-      ended = true;
       if (retryTimer !== null) {
         clearTimeout(retryTimer);
         retryTimer = null;
