@@ -1,3 +1,6 @@
+/**
+ * @vitest-environment jsdom
+ */
 // Behaviour of the bridge script served as "/host-bridge.js", run in jsdom
 // against a fake shell runtime (window.__tavrinShell).
 import { readFileSync } from 'node:fs';
@@ -198,8 +201,8 @@ describe('readiness and calls', () => {
       ['createUpdateManifest', ['/src', '/out/list.pak'], 'CreateUpdateManifest', ['/src', '/out/list.pak']],
       ['createUpdateManifest', [], 'CreateUpdateManifest', ['', '']],
     ];
-    const bound: Record<string, ReturnType<typeof vi.fn>> = {};
-    for (const [, , op] of cases) bound[op] ??= vi.fn(async (...args: unknown[]) => ({ op, args }));
+    const bound: Record<string, AnyFn> = {};
+    for (const [, , op] of cases) bound[op] ??= async (...args: unknown[]) => ({ op, args });
     installShell(makeShell(bound));
     loadBridge();
     for (const [fn, args, op, expected] of cases) {
