@@ -221,7 +221,7 @@ describe('onProgress', () => {
     const shell = installShell(makeShell());
     await vi.advanceTimersByTimeAsync(25);
     expect(shell.on).toHaveBeenCalledTimes(1);
-    expect(shell.on.mock.calls[0][0]).toBe('game:progress');
+    expect(shell.on).toHaveBeenCalledWith('game:progress', expect.any(Function));
 
     shell.emit('game:progress', { phase: 'download', percent: 40, message: 'Đang tải' });
     shell.emit('other:event', { phase: 'x' });
@@ -268,7 +268,7 @@ describe('hidden key sequence', () => {
     expect(location.assign).toHaveBeenCalledTimes(1);
     expect(location.assign).toHaveBeenCalledWith(LOGIN_PATH);
     expect(events.at(-1)!.defaultPrevented).toBe(true);
-    expect(events[0].defaultPrevented).toBe(false);
+    expect(events[0]!.defaultPrevented).toBe(false);
   });
 
   it.each([

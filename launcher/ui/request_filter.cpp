@@ -57,8 +57,10 @@ struct Filter {
         const std::optional<std::string> name = treeName(path);
         if (!name) return serveRouteFallback(tree, response, request);
 
+        // A name that ends in "/" came from a path ending in "/" (or "\\"):
+        // already the folder's own URL.
         const bool getOrHead = request.method == "GET" || request.method == "HEAD";
-        if (getOrHead && !core::endsWith(path, "/") && !name->empty() && tree.isDir(*name)) {
+        if (getOrHead && !name->empty() && name->back() != '/' && tree.isDir(*name)) {
             if (tree.file(*name + ".html")) return serveRouteFallback(tree, response, request);
             response.status = 308;
             response.setHeader("Location", folderLocation(*name, request.query));

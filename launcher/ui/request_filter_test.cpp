@@ -71,6 +71,7 @@ TEST(RequestFilter, FolderPaths) {
         {"GET", "/x/../images", "", 308, "", "/images/"},
         {"GET", "/huong-dan", "", 308, "", "/huong-dan/"},
         {"GET", "/images/", "", 200, "next", ""},
+        {"GET", "\\images\\", "", 200, "next", ""},
         {"POST", "/images", "", 200, "next", ""},
         {"GET", "/tai-game", "", 200, "next", ""},
         {"GET", "/", "", 200, "next", ""},
