@@ -200,13 +200,13 @@ public:
         if (auto e = token.err()) return Error(context, *e);
         if (globalInit() != CURLE_OK) return Error(context, Error("libcurl initialisation failed"));
 
-        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-        std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-        if (!easy || !multi) return Error(context, Error("libcurl handle allocation failed"));
-
+        // Declared before the handles that point at them, so they outlive them.
         Transfer transfer(sink);
         std::array<char, CURL_ERROR_SIZE> errorText{};
         std::unique_ptr<curl_slist, ListDeleter> headerList;
+        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+        std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+        if (!easy || !multi) return Error(context, Error("libcurl handle allocation failed"));
         if (auto e = configure(easy.get(), request, transfer, errorText.data(), headerList)) return Error(context, *e);
 
         if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)

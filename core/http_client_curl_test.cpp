@@ -92,6 +92,7 @@ TEST(HttpClient, FollowsRedirectsAndReportsTheFinalResponse) {
     LoopbackServer srv;
     srv.server.Get("/old", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("X-Hop", "first");
+        res.set_content("this redirect's own body is not the answer", "text/plain");
         res.set_redirect("/middle", 301);
     });
     srv.server.Get("/middle", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new", 302); });
