@@ -23,6 +23,10 @@ function hostBridgeFirst(): Plugin {
 
 export default defineConfig({
   plugins: [react(), hostBridgeFirst()],
+  server: {
+    // The launcher's bridge-script tests live outside frontend/.
+    fs: { allow: [repoRoot] },
+  },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,15 +1,16 @@
-import { lazy, type ComponentType } from 'react';
+import type { ComponentType } from 'react';
 import type { RouteObject } from 'react-router-dom';
 
 import { MainLayout } from '../portal/layout/MainLayout';
 import { MemberLayout } from '../portal/layout/MemberLayout';
 import { NotFoundPage } from '../portal/not-found/NotFoundPage';
 import { PageOutlet } from '../shared/layout/PageOutlet';
+import { lazyPage } from '../shared/lazy-page';
 import { Root } from './Root';
 import { PAGE_ROUTES, type LayoutKind } from './routes';
 
 // The console frame loads with the console's pages: player pages never fetch it.
-const AdminLayout = lazy(() => import('../admin/layout/AdminLayout').then((m) => ({ default: m.AdminLayout })));
+const AdminLayout = lazyPage(() => import('../admin/layout/AdminLayout').then((m) => ({ default: m.AdminLayout })));
 
 const LAYOUTS: Readonly<Record<LayoutKind, ComponentType>> = {
   main: MainLayout,
@@ -37,4 +38,9 @@ export function buildRouteObjects(): RouteObject[] {
       children: [...layoutRoutes, { path: '*', element: <NotFoundPage /> }],
     },
   ];
+}
+
+/** Fetches every route chunk, so that no route suspends afterwards. */
+export async function preloadRouteChunks(): Promise<void> {
+  await Promise.all([AdminLayout.preload(), ...PAGE_ROUTES.map((route) => route.page.preload())]);
 }
