@@ -97,6 +97,9 @@ public:
     }
 
     core::Error abortError() const override { return error_ ? *error_ : core::Error("transfer aborted"); }
+    // The sink's own reason for stopping (a refused answer, a failed write),
+    // which is the step's error exactly as worded.
+    const std::optional<core::Error>& ownError() const { return error_; }
 
     // After the body ended normally: the data goes to disk and "<target>.part"
     // becomes the target.
@@ -184,6 +187,7 @@ core::Status downloadFile(launcher::App& app, const std::string& url, const fs::
     auto result = app.http().stream(request, step.token(), sink);
     if (!result) {
         sink.discard();
+        if (sink.ownError()) return *sink.ownError();
         core::Error err = result.error();
         // The page recognises a stop by this text, whatever the client said.
         if (step.token().cancelled() && err.text().find(core::kCanceledText) == std::string::npos)

@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "core/text.h"
 #include "game/testing/game_rig.h"
 #include "game/testing/loopback_server.h"
 

@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "core/text.h"
 #include "game/archive_io.h"
 #include "game/testing/game_rig.h"
 #include "game/testing/rar4_builder.h"

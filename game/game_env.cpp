@@ -1,38 +1,22 @@
 #include "game/game_env.h"
 
 #include "game/seven_zip.h"
-#include "platform/paths.h"
+#include "launcher/config/config_resolution.h"
+#include "launcher/config/places.h"
 
 namespace fs = std::filesystem;
 
 namespace game {
 
-namespace {
-
-// The per-user folder "Tavrin", created on each call (failures ignored).
-fs::path userDataFolder() {
-    fs::path base = platform::userDataBase();
-    fs::path dir = base.empty() ? platform::tempDir() / "Tavrin" : base / "Tavrin";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return dir;
-}
-
-}  // namespace
-
-fs::path gameDir() {
-    if (auto exe = platform::executablePath()) return exe->parent_path();
-    std::error_code ec;
-    return fs::current_path(ec);
-}
+fs::path gameDir() { return launcher::exeDir(); }
 
 GameEnv defaultGameEnv(launcher::App& app) {
     GameEnv env;
     env.app = &app;
-    env.syncConfig = [&app] { return app.currentConfig(); };
+    env.syncConfig = [&app] { return launcher::syncConfig(app); };
     env.gameDir = [] { return gameDir(); };
-    env.userDataDir = [] { return userDataFolder(); };
-    env.sevenZip = [] { return sevenZipPath(userDataFolder(), gameDir()); };
+    env.userDataDir = [] { return launcher::userDataDir(); };
+    env.sevenZip = [] { return sevenZipPath(launcher::userDataDir(), launcher::exeDir()); };
     return env;
 }
 

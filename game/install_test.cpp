@@ -7,6 +7,7 @@
 
 #include "game/archive_io.h"
 #include "game/file_ops.h"
+#include "core/text.h"
 #include "game/testing/game_rig.h"
 #include "game/testing/loopback_server.h"
 

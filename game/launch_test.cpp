@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "core/text.h"
 #include "game/testing/game_rig.h"
 
 namespace fs = std::filesystem;

@@ -7,8 +7,8 @@
 
 namespace game {
 
-// The file's SHA-256 as 64 upper-case hexadecimal digits. Reads the file in
-// 1 MiB pieces; fails when it cannot be opened or read.
+// The file's SHA-256 as 64 upper-case hexadecimal digits, read as a stream;
+// fails when the file cannot be opened or read.
 core::Result<std::string> sha256File(const std::filesystem::path& path);
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/sha256.h"
+#include "core/text.h"
 #include "game/testing/game_rig.h"
 #include "game/testing/loopback_server.h"
 

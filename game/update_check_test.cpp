@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "game/testing/game_rig.h"
 #include "game/testing/loopback_server.h"
 

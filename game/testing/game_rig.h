@@ -6,9 +6,9 @@
 #include <mutex>
 #include <vector>
 
+#include "core/http_client.h"
 #include "core/json.h"
 #include "game/game_env.h"
-#include "game/testing/httplib_client.h"
 #include "game/testing/temp_dir.h"
 #include "launcher/app.h"
 #include "launcher/shell/shell.h"
@@ -44,11 +44,9 @@ private:
     std::vector<core::Json> records_;
 };
 
-inline std::unique_ptr<core::HttpClient> makeTestHttpClient() { return std::make_unique<HttplibClient>(); }
-
 struct GameRig {
     TempDir root;
-    launcher::App app{makeTestHttpClient()};
+    launcher::App app{core::makeHttpClient()};
     RecordingContext ctx;
     GameEnv env;
 
