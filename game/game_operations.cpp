@@ -32,7 +32,7 @@ void addGameOperations(launcher::App& app, std::vector<shell::BoundOperation>& o
 void addGameOperations(const GameEnv& env, std::vector<shell::BoundOperation>& ops) {
     ops.push_back({"CheckInstalled", 0, [env](const core::Json&) { return shell::BoundResult(checkInstalled(env)); }});
     ops.push_back({"CreateUpdateManifest", 2, [env](const core::Json& args) {
-                       return shell::BoundResult(createUpdateManifest(textArg(args[0]), textArg(args[1]), env.gameDir()));
+                       return shell::BoundResult(createUpdateManifestFrom(env.gameDir(), textArg(args[0]), textArg(args[1])));
                    }});
     ops.push_back({"CheckUpdates", 0, [env](const core::Json&) { return shell::BoundResult(checkUpdates(env)); }});
     ops.push_back(

@@ -4,7 +4,9 @@
 
 #include <map>
 
+#include "game/manifest_create.h"
 #include "game/testing/game_rig.h"
+#include "launcher/ui/ui_server.h"
 
 using game::testing::GameRig;
 
@@ -74,4 +76,15 @@ TEST(GameOperations, CallsAnswerMapsOrReject) {
         ASSERT_TRUE(result.error) << r.op;
         EXPECT_EQ(result.error->text(), r.error) << r.op;
     }
+}
+
+TEST(GameOperations, TheLocalEndpointToolTakesAbsoluteFolders) {
+    GameRig rig;
+    launcher::ui::LocalTools tools;
+    tools.createUpdateManifest = game::createUpdateManifest;
+    game::testing::writeFile(rig.gameDir() / "a.txt", "abc");
+    auto answer = tools.createUpdateManifest(rig.gameDir().string(), (rig.root / "out/list.pak").string());
+    EXPECT_EQ(answer["ok"], true);
+    EXPECT_EQ(answer["files"], 1);
+    EXPECT_EQ(answer["outputFile"], (rig.root / "out/list.pak").string());
 }

@@ -25,7 +25,8 @@ core::Json failure(const std::string& message) {
 }
 }  // namespace
 
-core::Json createUpdateManifest(const std::string& sourceDir, const std::string& outputFile, const fs::path& gameDir) {
+core::Json createUpdateManifestFrom(const fs::path& gameDir, const std::string& sourceDir,
+                                    const std::string& outputFile) {
     auto source = clientManifestPath(sourceDir, {}, gameDir);
     if (!source) return failure("Thư mục nguồn không hợp lệ: " + source.error().text());
     auto output = clientManifestPath(outputFile, *source / "list.pak", gameDir);
@@ -56,7 +57,7 @@ core::Json createUpdateManifest(const std::string& sourceDir, const std::string&
 }
 
 core::Json createUpdateManifest(const std::string& sourceDir, const std::string& outputFile) {
-    return createUpdateManifest(sourceDir, outputFile, gameDir());
+    return createUpdateManifestFrom(gameDir(), sourceDir, outputFile);
 }
 
 }  // namespace game

@@ -16,8 +16,8 @@ core::Result<std::filesystem::path> clientManifestPath(std::string_view path, co
 
 // The CreateUpdateManifest answer for (sourceDir, outputFile), relative
 // paths taken from `gameDir`. Never fails: failures are answer maps.
-core::Json createUpdateManifest(const std::string& sourceDir, const std::string& outputFile,
-                                const std::filesystem::path& gameDir);
+core::Json createUpdateManifestFrom(const std::filesystem::path& gameDir, const std::string& sourceDir,
+                                    const std::string& outputFile);
 
 // The same against the running launcher's folder; what the local endpoint
 // "/__local/update-manifest" and the bound operation call.

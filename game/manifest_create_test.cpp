@@ -19,7 +19,7 @@ TEST(CreateUpdateManifest, SuccessAnswerHasExactlyTheTenKeys) {
     writeFile(game / "client/data/a.pak", "abc");
     writeFile(game / "client/Readme.txt", "abc");
     // Quotes and blanks around the typed path; relative to the game folder.
-    auto answer = game::createUpdateManifest("  \"client\"  ", "", game);
+    auto answer = game::createUpdateManifestFrom(game, "  \"client\"  ", "");
     EXPECT_EQ(answer, (core::Json{{"ok", true},
                                   {"success", true},
                                   {"message", "Đã tạo list.pak trên client với 2 file"},
@@ -45,15 +45,15 @@ TEST(CreateUpdateManifest, FailureAnswers) {
     auto failure = [](const std::string& message) {
         return core::Json{{"ok", false}, {"success", false}, {"message", message}};
     };
-    EXPECT_EQ(game::createUpdateManifest("", "", game), failure("Thư mục nguồn không hợp lệ: missing path"));
-    EXPECT_EQ(game::createUpdateManifest("\"\"", "", game), failure("Thư mục nguồn không hợp lệ: missing path"));
-    EXPECT_EQ(game::createUpdateManifest("../elsewhere", "", game), failure("Thư mục nguồn không hợp lệ: invalid path"));
-    EXPECT_EQ(game::createUpdateManifest("src", ".", game), failure("File output không hợp lệ: invalid path"));
-    EXPECT_EQ(game::createUpdateManifest("nope", "", game),
+    EXPECT_EQ(game::createUpdateManifestFrom(game, "", ""), failure("Thư mục nguồn không hợp lệ: missing path"));
+    EXPECT_EQ(game::createUpdateManifestFrom(game, "\"\"", ""), failure("Thư mục nguồn không hợp lệ: missing path"));
+    EXPECT_EQ(game::createUpdateManifestFrom(game, "../elsewhere", ""), failure("Thư mục nguồn không hợp lệ: invalid path"));
+    EXPECT_EQ(game::createUpdateManifestFrom(game, "src", "."), failure("File output không hợp lệ: invalid path"));
+    EXPECT_EQ(game::createUpdateManifestFrom(game, "nope", ""),
               failure("Không tìm thấy thư mục nguồn: " + (game / "nope").string()));
 
     fs::create_directories(game / "out/list.pak.tmp");
-    auto write = game::createUpdateManifest("src", "out/list.pak", game);
+    auto write = game::createUpdateManifestFrom(game, "src", "out/list.pak");
     EXPECT_EQ(write["ok"], false);
     EXPECT_EQ(write["outputFile"], (game / "out/list.pak").string());
     EXPECT_EQ(write["message"].get<std::string>().rfind("Không ghi được list.pak: ", 0), 0u);
