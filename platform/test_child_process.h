@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -14,10 +15,15 @@ namespace platform::testing {
 
 class ChildProcess {
 public:
-    // Starts `program` with `args`; its standard output goes to a pipe, its
-    // standard error and input are inherited.
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    // Starts `program` with `args` in `workingDir` (empty: this process's),
+    // with this process's environment plus `env` (which replaces variables
+    // of the same name). Its standard output goes to a pipe; standard error
+    // and input are inherited.
     static core::Result<std::unique_ptr<ChildProcess>> start(const std::string& program,
-                                                             const std::vector<std::string>& args);
+                                                             const std::vector<std::string>& args,
+                                                             const std::string& workingDir = {},
+                                                             const Environment& env = {});
     // Kills and reaps the child if it still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

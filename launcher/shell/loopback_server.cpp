@@ -166,7 +166,8 @@ void LoopbackServer::Impl::serveAsset(const Request& r, httplib::Response& res) 
     Response out;
     assets(out, r);
     res.status = out.status;
-    bool inject = isHtmlContentType(out.header("Content-Type"));
+    // HEAD answers carry no body to put the runtime in.
+    bool inject = r.method != "HEAD" && isHtmlContentType(out.header("Content-Type"));
     std::string encoding = core::toLower(core::trim(out.header("Content-Encoding")));
     if (!encoding.empty() && encoding != "identity") inject = false;  // cannot edit compressed bytes
     for (const auto& [k, v] : out.headers)

@@ -15,13 +15,29 @@ extern char** environ;
 namespace platform::testing {
 
 core::Result<std::unique_ptr<ChildProcess>> ChildProcess::start(const std::string& program,
-                                                                const std::vector<std::string>& args) {
+                                                                const std::vector<std::string>& args,
+                                                                const std::string& workingDir,
+                                                                const Environment& env) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return core::Error(std::string("create pipe: ") + std::strerror(errno));
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& [k, v] : env) replaced = replaced || k == name;
+        if (!replaced) envStore.push_back(std::move(entry));
+    }
+    for (const auto& [k, v] : env) envStore.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     std::vector<std::string> argvStore{program};
     argvStore.insert(argvStore.end(), args.begin(), args.end());
@@ -30,7 +46,7 @@ core::Result<std::unique_ptr<ChildProcess>> ChildProcess::start(const std::strin
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
