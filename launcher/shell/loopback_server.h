@@ -46,7 +46,9 @@ public:
     // "http://127.0.0.1:<port>/__shell/auth?secret=<secret>"
     std::string authUrl() const;
 
-    // Blocks until the server has closed.
+    // Blocks until the server has closed; returns at once when it never
+    // started. Never call it from a request (a bound call, a hook): closing
+    // waits for every request to end.
     void wait();
     // Closes without asking the before-close hook. Idempotent; returns at
     // once (use wait()).
