@@ -1,0 +1,32 @@
+#include "core/file_hash.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/sha256.h"
+
+namespace core {
+
+Result<std::string> sha256FileHex(const std::filesystem::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return Error("open " + path.string() + ": " + std::strerror(errno));
+    Sha256 h;
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        size_t n = std::fread(buf.data(), 1, buf.size(), f);
+        if (n > 0) h.update(buf.data(), n);
+        if (n < buf.size()) {
+            bool failed = std::ferror(f) != 0;
+            int err = errno;
+            std::fclose(f);
+            if (failed) return Error("read " + path.string() + ": " + std::strerror(err));
+            break;
+        }
+    }
+    auto d = h.digest();
+    return toHexUpper(d.data(), d.size());
+}
+
+}  // namespace core
