@@ -10,7 +10,7 @@
 #include "core/file_hash.h"
 #include "core/json.h"
 #include "core/text.h"
-#include "platform/process.h"
+#include "platform/process_session.h"
 
 namespace launcher {
 

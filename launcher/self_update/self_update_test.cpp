@@ -11,7 +11,7 @@
 
 #include "core/sha256.h"
 #include "core/text.h"
-#include "platform/process.h"
+#include "platform/process_session.h"
 
 namespace {
 

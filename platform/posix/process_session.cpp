@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/text.h"
-#include "platform/process.h"
+#include "platform/process_session.h"
 
 extern char** environ;
 
@@ -55,22 +55,9 @@ void prepareChild() {
 #endif
 }
 
-core::Result<ExecImage> imageFor(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
-    if (argv.empty() || argv[0].empty()) return core::Error("no program to start");
-    auto program = findProgram(argv[0]);
-    if (!program) return core::Error("exec: \"" + argv[0] + "\": executable file not found in $PATH");
-    return ExecImage(program->string(), argv, extraEnv);
-}
-
-}  // namespace
-
-bool runningWithEnoughRights() { return true; }
-
-int currentProcessId() { return static_cast<int>(getpid()); }
-
-bool processExists(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
-
-std::optional<std::filesystem::path> findProgram(std::string_view name) {
+// `name` itself when it holds a "/", else the first executable file of that
+// name on $PATH.
+std::optional<std::filesystem::path> lookupProgram(std::string_view name) {
     if (name.empty()) return std::nullopt;
     auto usable = [](const std::filesystem::path& p) {
         struct stat st {};
@@ -88,6 +75,21 @@ std::optional<std::filesystem::path> findProgram(std::string_view name) {
     }
     return std::nullopt;
 }
+
+core::Result<ExecImage> imageFor(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+    if (argv.empty() || argv[0].empty()) return core::Error("no program to start");
+    auto program = lookupProgram(argv[0]);
+    if (!program) return core::Error("exec: \"" + argv[0] + "\": executable file not found in $PATH");
+    return ExecImage(program->string(), argv, extraEnv);
+}
+
+}  // namespace
+
+bool runningWithEnoughRights() { return true; }
+
+int currentProcessId() { return static_cast<int>(getpid()); }
+
+bool processExists(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
 
 core::Status startDetached(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
                            const std::vector<std::string>& extraEnv) {

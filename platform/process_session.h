@@ -19,11 +19,7 @@ int currentProcessId();
 // True while a process with that id exists (a zombie still counts).
 bool processExists(int pid);
 
-// `name` itself when it holds a "/", else the first executable file of that
-// name on $PATH.
-std::optional<std::filesystem::path> findProgram(std::string_view name);
-
-// Starts argv (argv[0] looked up with findProgram) in a session of its own,
+// Starts argv (argv[0] looked up on $PATH unless it holds a "/") in a session of its own,
 // detached from this process: not waited for, never left as a zombie, and it
 // outlives the launcher. Standard input is /dev/null; `extraEnv` entries
 // ("NAME=value") are added to this process's environment. Fails when the

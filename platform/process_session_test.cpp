@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "platform/process_session.h"
 
 #include <gtest/gtest.h>
 
@@ -57,14 +57,10 @@ TEST(Process, StartDetachedRunsInItsOwnSessionAndFolder) {
     EXPECT_NE(badDir->text().find("No such file"), std::string::npos) << badDir->text();
 }
 
-TEST(Process, KnowsItsOwnProcessAndFindsPrograms) {
+TEST(Process, KnowsItsOwnProcess) {
     EXPECT_TRUE(platform::runningWithEnoughRights());
     EXPECT_TRUE(platform::processExists(platform::currentProcessId()));
     EXPECT_FALSE(platform::processExists(-1));
-    auto sh = platform::findProgram("sh");
-    ASSERT_TRUE(sh);
-    EXPECT_TRUE(sh->is_absolute());
-    EXPECT_FALSE(platform::findProgram("tavrin-no-such-program"));
 }
 
 }  // namespace
