@@ -11,8 +11,8 @@ packages=(
   # C++ libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
-  # pages
-  nodejs npm
+  # pages (chromium: the page tests drive it headless through playwright-core)
+  nodejs npm chromium
 )
 
 missing=()

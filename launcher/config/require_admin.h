@@ -8,6 +8,8 @@
 
 namespace launcher {
 
+inline constexpr const char* kAdminOnlyMessage = "Chức năng này chỉ dành cho quản trị viên.";
+
 // std::nullopt when confirmed; otherwise the error
 // "Chức năng này chỉ dành cho quản trị viên.".
 core::Status requireAdmin(App& app, const std::string& token);

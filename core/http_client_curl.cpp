@@ -1,0 +1,343 @@
+// libcurl implementation of HttpClient.
+//
+// Each call runs one easy handle on a multi handle of its own, so the wait for
+// network activity (curl_multi_poll) can be woken from another thread with
+// curl_multi_wakeup: that is how a cancelled token, or one whose deadline has
+// passed, stops a transfer that is blocked on a silent peer.
+#include <curl/curl.h>
+
+#include <array>
+#include <charconv>
+#include <memory>
+#include <mutex>
+
+#include "core/http_client.h"
+#include "core/text.h"
+
+namespace core {
+
+namespace {
+
+// Big enough that a fast download does not turn into many small writes.
+constexpr long kReceiveBufferSize = 512 * 1024;
+// How long one wait for network activity may last before the loop looks at
+// the token again; cancellation itself wakes the wait at once.
+constexpr int kPollMillis = 250;
+constexpr long kMaxRedirects = 10;
+
+// curl_global_init is not thread-safe; a function-local static runs it once.
+CURLcode globalInit() {
+    static const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+    return rc;
+}
+
+// Wakes a multi handle's wait from any thread, and stops doing so once the
+// transfer is over (a cancel callback may still run after it unregistered).
+class Waker {
+public:
+    explicit Waker(CURLM* multi) : multi_(multi) {}
+    void wake() {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (multi_) curl_multi_wakeup(multi_);
+    }
+    void disarm() {
+        std::lock_guard<std::mutex> lock(mu_);
+        multi_ = nullptr;
+    }
+
+private:
+    std::mutex mu_;
+    CURLM* multi_;
+};
+
+// What the callbacks of one transfer share with the call that runs it.
+struct Transfer {
+    HttpSink& sink;
+    bool headRequest = false;
+    int status = 0;
+    HttpHeaders headers;  // of the response whose headers are being read
+    bool reported = false;
+    bool bodyless = false;
+    int64_t contentLength = -1;
+    int64_t received = 0;
+    bool sinkAborted = false;
+
+    explicit Transfer(HttpSink& s) : sink(s) {}
+
+    bool hasHeader(std::string_view name) const {
+        for (const auto& h : headers)
+            if (iequals(h.first, name)) return true;
+        return false;
+    }
+    std::string headerValue(std::string_view name) const {
+        std::string value;
+        for (const auto& h : headers)
+            if (iequals(h.first, name)) value = h.second;
+        return value;
+    }
+
+    // Called once the final response's header block is complete.
+    bool report() {
+        reported = true;
+        bodyless = headRequest || status == 204 || status == 304 || (status >= 100 && status < 200);
+        if (bodyless) {
+            contentLength = 0;
+        } else if (!hasHeader("Transfer-Encoding")) {
+            std::string text = trim(headerValue("Content-Length"));
+            int64_t n = -1;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (ec == std::errc() && end == text.data() + text.size() && !text.empty() && n >= 0)
+                contentLength = n;
+        }
+        if (!sink.onResponse(status, headers, contentLength)) {
+            sinkAborted = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (t->reported) return n;  // trailers of a chunked body
+    std::string_view line(data, n);
+
+    if (startsWith(line, "HTTP/")) {
+        // A new response begins: an interim one, a redirect, or the final one.
+        t->headers.clear();
+        t->status = 0;
+        size_t sp = line.find(' ');
+        if (sp != std::string_view::npos) {
+            std::string_view code = line.substr(sp + 1, 3);
+            (void)std::from_chars(code.data(), code.data() + code.size(), t->status);
+        }
+        return n;
+    }
+    if (line == "\r\n" || line == "\n") {
+        bool interim = t->status >= 100 && t->status < 200;
+        // libcurl follows every 3xx answer that names a Location.
+        bool redirect = t->status >= 300 && t->status < 400 && t->hasHeader("Location");
+        if (interim || redirect) return n;
+        return t->report() ? n : 0;
+    }
+    if ((line[0] == ' ' || line[0] == '\t') && !t->headers.empty()) {
+        std::string& value = t->headers.back().second;  // folded continuation line
+        value += ' ';
+        value += trim(line);
+        return n;
+    }
+    size_t colon = line.find(':');
+    if (colon != std::string_view::npos)
+        t->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    return n;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (!t->reported && !t->report()) return 0;
+    if (n == 0) return 0;
+    if (!t->sink.onData(data, n)) {
+        t->sinkAborted = true;
+        return 0;
+    }
+    t->received += static_cast<int64_t>(n);
+    return n;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* h) const { curl_multi_cleanup(h); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+// Collects the whole body for send().
+class BufferSink : public HttpSink {
+public:
+    bool onResponse(int status, const HttpHeaders& headers, int64_t contentLength) override {
+        response.status = status;
+        response.headers = headers;
+        if (contentLength > 0 && contentLength < (int64_t{64} << 20)) response.body.reserve(static_cast<size_t>(contentLength));
+        return true;
+    }
+    bool onData(const char* data, size_t size) override {
+        response.body.append(data, size);
+        return true;
+    }
+    HttpResponse response;
+};
+
+class CurlHttpClient : public HttpClient {
+public:
+    CurlHttpClient() {
+        if (globalInit() != CURLE_OK) return;
+        share_ = curl_share_init();
+        if (!share_) return;
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CurlHttpClient::lock);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CurlHttpClient::unlock);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    ~CurlHttpClient() override {
+        if (share_) curl_share_cleanup(share_);
+    }
+
+    Result<HttpResponse> send(const HttpRequest& request, const CancelToken& token) override {
+        BufferSink sink;
+        auto r = stream(request, token, sink);
+        if (!r) return r.error();
+        return std::move(sink.response);
+    }
+
+    Result<HttpStreamResult> stream(const HttpRequest& request, const CancelToken& token, HttpSink& sink) override {
+        const std::string context = request.method + " " + request.url;
+        if (auto e = token.err()) return Error(context, *e);
+        if (globalInit() != CURLE_OK) return Error(context, Error("libcurl initialisation failed"));
+
+        // Declared before the handles that point at them, so they outlive them.
+        Transfer transfer(sink);
+        std::array<char, CURL_ERROR_SIZE> errorText{};
+        std::unique_ptr<curl_slist, ListDeleter> headerList;
+        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+        std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+        if (!easy || !multi) return Error(context, Error("libcurl handle allocation failed"));
+        if (auto e = configure(easy.get(), request, transfer, errorText.data(), headerList)) return Error(context, *e);
+
+        if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
+            return Error(context, Error("libcurl could not start the transfer"));
+
+        auto waker = std::make_shared<Waker>(multi.get());
+        std::optional<Error> failure;
+        bool finished = false;
+        {
+            auto registration = token.onCancel([waker] { waker->wake(); });
+            for (;;) {
+                if (token.cancelled()) break;
+                int running = 0;
+                CURLMcode mc = curl_multi_perform(multi.get(), &running);
+                if (mc != CURLM_OK) {
+                    failure = Error(curl_multi_strerror(mc));
+                    break;
+                }
+                if (running == 0) {
+                    finished = true;
+                    break;
+                }
+                mc = curl_multi_poll(multi.get(), nullptr, 0, kPollMillis, nullptr);
+                if (mc != CURLM_OK) {
+                    failure = Error(curl_multi_strerror(mc));
+                    break;
+                }
+            }
+        }
+        waker->disarm();
+
+        CURLcode result = CURLE_OK;
+        if (finished) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) result = msg->data.result;
+        }
+        curl_multi_remove_handle(multi.get(), easy.get());
+
+        if (!finished && !failure) {
+            auto e = token.err();
+            return Error(context, e ? *e : Error(kCanceledText));
+        }
+        if (failure) return Error(context, *failure);
+        if (transfer.sinkAborted) return Error(context, sink.abortError());
+        if (result != CURLE_OK) {
+            std::string text = errorText[0] ? std::string(errorText.data()) : curl_easy_strerror(result);
+            return Error(context, Error(trim(text)));
+        }
+        if (!transfer.reported && !transfer.report()) return Error(context, sink.abortError());
+        if (!transfer.bodyless && transfer.contentLength >= 0 && transfer.received != transfer.contentLength)
+            return Error(context, Error("connection closed after " + std::to_string(transfer.received) + " of " +
+                                        std::to_string(transfer.contentLength) + " bytes"));
+        return HttpStreamResult{transfer.status, transfer.received};
+    }
+
+private:
+    Status configure(CURL* h, const HttpRequest& request, Transfer& transfer, char* errorText,
+                     std::unique_ptr<curl_slist, ListDeleter>& headerList) {
+        curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+        curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(h, CURLOPT_USERAGENT, "Tavrin");
+        curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeaderLine);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+        if (share_) curl_easy_setopt(h, CURLOPT_SHARE, share_);
+
+        const std::string method = toUpper(request.method.empty() ? "GET" : request.method);
+        if (method == "GET") {
+            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+            transfer.headRequest = true;
+        } else if (method == "POST") {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        } else {
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+            if (!request.body.empty()) {
+                curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+                curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+            }
+        }
+
+        curl_slist* list = nullptr;
+        auto append = [&](const std::string& line) -> bool {
+            curl_slist* next = curl_slist_append(list, line.c_str());
+            if (!next) return false;
+            list = next;
+            return true;
+        };
+        bool ok = append("Expect:");  // no 100-continue round trip before a body
+        for (const auto& [name, value] : request.headers) {
+            if (name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+                return Error("invalid request header " + name);
+            // libcurl's form for sending a header with an empty value.
+            ok = ok && append(value.empty() ? name + ";" : name + ": " + value);
+        }
+        headerList.reset(list);
+        if (!ok) return Error("out of memory building request headers");
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+        return std::nullopt;
+    }
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+        static_cast<CurlHttpClient*>(user)->locks_[index(data)].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* user) {
+        static_cast<CurlHttpClient*>(user)->locks_[index(data)].unlock();
+    }
+    static size_t index(curl_lock_data data) {
+        auto i = static_cast<size_t>(data);
+        return i < kLockCount ? i : 0;
+    }
+
+    static constexpr size_t kLockCount = CURL_LOCK_DATA_LAST;
+    std::array<std::mutex, kLockCount> locks_;
+    CURLSH* share_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> makeHttpClient() { return std::make_unique<CurlHttpClient>(); }
+
+}  // namespace core

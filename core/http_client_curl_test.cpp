@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "core/http_client.h"
+#include "core/testing/loopback_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::LoopbackServer;
+
+// Records what the client hands to a sink, in order.
+class RecordingSink : public core::HttpSink {
+public:
+    bool onResponse(int status, const core::HttpHeaders& headers, int64_t contentLength) override {
+        std::lock_guard<std::mutex> lock(mu);
+        events.push_back("response");
+        this->status = status;
+        this->headers = headers;
+        this->contentLength = contentLength;
+        return true;
+    }
+    bool onData(const char* data, size_t size) override {
+        std::lock_guard<std::mutex> lock(mu);
+        if (events.empty() || events.back() != "data") events.push_back("data");
+        body.append(data, size);
+        firstData.store(true);
+        return !abortOnData;
+    }
+    core::Error abortError() const override { return core::Error("sink refused the data"); }
+
+    std::mutex mu;
+    std::vector<std::string> events;
+    int status = 0;
+    core::HttpHeaders headers;
+    int64_t contentLength = -2;
+    std::string body;
+    std::atomic<bool> firstData{false};
+    bool abortOnData = false;
+};
+
+// Announces `total` bytes, sends `first` of them and then holds the rest back
+// until the server's gate opens (teardown), so the body stays incomplete.
+void serveStalledBody(LoopbackServer& srv, const std::string& path, size_t total, size_t first) {
+    srv.server.Get(path, [&srv, total, first](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(total, "application/octet-stream",
+                                 [&srv, first](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0) {
+                                         std::string chunk(first, 'x');
+                                         sink.write(chunk.data(), chunk.size());
+                                         return true;
+                                     }
+                                     srv.gate().waitFor(60s);
+                                     return false;  // cut the connection
+                                 });
+    });
+}
+
+bool waitUntil(const std::atomic<bool>& flag) {
+    for (int i = 0; i < 30000 && !flag.load(); ++i) std::this_thread::sleep_for(1ms);
+    return flag.load();
+}
+
+}  // namespace
+
+TEST(HttpClient, SendsRequestAndReturnsStatusHeadersAndBody) {
+    LoopbackServer srv;
+    srv.server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = 201;
+        res.set_header("X-Reply", "yes");
+        res.set_content(req.get_header_value("Authorization") + "|" + req.body, "text/plain");
+    });
+    auto client = core::makeHttpClient();
+    core::HttpRequest req{"POST", srv.url("/echo"), {{"Authorization", "Bearer abc"}}, "payload"};
+    auto r = client->send(req, core::CancelToken());
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(r->status, 201);
+    EXPECT_EQ(r->body, "Bearer abc|payload");
+    EXPECT_EQ(r->header("x-reply"), "yes");
+    EXPECT_EQ(r->header("Content-Length"), "18");
+
+    auto missing = client->send({"GET", srv.url("/nothing"), {}, {}}, core::CancelToken());
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->status, 404);
+}
+
+TEST(HttpClient, FollowsRedirectsAndReportsTheFinalResponse) {
+    LoopbackServer srv;
+    srv.server.Get("/old", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("X-Hop", "first");
+        res.set_content("this redirect's own body is not the answer", "text/plain");
+        res.set_redirect("/middle", 301);
+    });
+    srv.server.Get("/middle", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new", 302); });
+    srv.server.Get("/new", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("X-Final", "1");
+        res.set_content("arrived", "text/plain");
+    });
+    RecordingSink sink;
+    auto r = core::makeHttpClient()->stream({"GET", srv.url("/old"), {}, {}}, core::CancelToken(), sink);
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->received, 7);
+    EXPECT_EQ(sink.body, "arrived");
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"response", "data"}));
+    EXPECT_EQ(sink.contentLength, 7);
+    core::HttpResponse final{200, sink.headers, {}};
+    EXPECT_EQ(final.header("X-Final"), "1");
+    EXPECT_EQ(final.header("X-Hop"), "");
+    EXPECT_EQ(final.header("Location"), "");
+}
+
+TEST(HttpClient, StreamsABodyWithoutContentLength) {
+    LoopbackServer srv;
+    srv.server.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
+            if (offset >= 3000) {
+                sink.done();
+                return true;
+            }
+            std::string part(1000, static_cast<char>('a' + offset / 1000));
+            sink.write(part.data(), part.size());
+            return true;
+        });
+    });
+    RecordingSink sink;
+    auto r = core::makeHttpClient()->stream({"GET", srv.url("/chunked"), {}, {}}, core::CancelToken(), sink);
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(sink.contentLength, -1);
+    EXPECT_EQ(r->received, 3000);
+    EXPECT_EQ(sink.body, std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c'));
+    EXPECT_EQ(sink.events.front(), "response");
+}
+
+TEST(HttpClient, ConnectionCutBeforeTheAnnouncedLengthFails) {
+    LoopbackServer srv;
+    srv.server.Get("/cut", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(1000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset > 0) return false;
+            std::string part(100, 'z');
+            sink.write(part.data(), part.size());
+            return true;
+        });
+    });
+    RecordingSink sink;
+    auto r = core::makeHttpClient()->stream({"GET", srv.url("/cut"), {}, {}}, core::CancelToken(), sink);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(sink.contentLength, 1000);
+    EXPECT_EQ(sink.events.front(), "response");
+    EXPECT_LT(sink.body.size(), 1000u);
+    EXPECT_NE(r.error().text().find(srv.url("/cut")), std::string::npos) << r.error().text();
+}
+
+TEST(HttpClient, CancellingTheTokenAbortsABlockedTransfer) {
+    LoopbackServer srv;
+    serveStalledBody(srv, "/slow", 1 << 20, 10);
+    RecordingSink sink;
+    core::CancelToken token;
+    auto client = core::makeHttpClient();
+    auto pending = std::async(std::launch::async, [&] {
+        return client->stream({"GET", srv.url("/slow"), {}, {}}, token, sink);
+    });
+    ASSERT_TRUE(waitUntil(sink.firstData));
+    token.cancel();
+    auto r = pending.get();
+    ASSERT_FALSE(r);
+    // The server holds the body for a minute; only the cancellation ends it now.
+    EXPECT_NE(r.error().text().find("context canceled"), std::string::npos) << r.error().text();
+    EXPECT_EQ(sink.body, std::string(10, 'x'));
+}
+
+TEST(HttpClient, TokenDeadlineEndsATransfer) {
+    LoopbackServer srv;
+    serveStalledBody(srv, "/slow", 1 << 20, 10);
+    srv.server.Get("/silent", [&srv](const httplib::Request&, httplib::Response& res) {
+        srv.gate().waitFor(60s);
+        res.set_content("late", "text/plain");
+    });
+    auto client = core::makeHttpClient();
+    for (const char* path : {"/slow", "/silent"}) {
+        auto token = core::CancelToken::withTimeout(core::CancelToken(), 300ms);
+        auto r = client->send({"GET", srv.url(path), {}, {}}, token);
+        ASSERT_FALSE(r) << path;
+        EXPECT_NE(r.error().text().find("context deadline exceeded"), std::string::npos) << r.error().text();
+    }
+}
+
+TEST(HttpClient, CancelledTokenFailsBeforeConnecting) {
+    core::CancelToken token;
+    token.cancel();
+    auto r = core::makeHttpClient()->send({"GET", "http://127.0.0.1:9/", {}, {}}, token);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text(), "GET http://127.0.0.1:9/: context canceled");
+}
+
+TEST(HttpClient, SinkAbortEndsTheTransferWithTheSinkError) {
+    LoopbackServer srv;
+    srv.server.Get("/data", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(5000, 'd'), "application/octet-stream");
+    });
+    RecordingSink sink;
+    sink.abortOnData = true;
+    auto r = core::makeHttpClient()->stream({"GET", srv.url("/data"), {}, {}}, core::CancelToken(), sink);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().text().find("sink refused the data"), std::string::npos) << r.error().text();
+}
+
+TEST(HttpClient, UnreachableServerIsAnError) {
+    auto r = core::makeHttpClient()->send({"GET", testing_support::deadLoopbackBase() + "/x", {}, {}},
+                                          core::CancelToken());
+    ASSERT_FALSE(r);
+    EXPECT_FALSE(r.error().text().empty());
+}

@@ -1,0 +1,5 @@
+import { RoutePlaceholder } from '../../shared/RoutePlaceholder';
+
+export default function AppConfigPage() {
+  return <RoutePlaceholder name="AppConfigPage" />;
+}

@@ -1,0 +1,5 @@
+import { RoutePlaceholder } from '../../shared/RoutePlaceholder';
+
+export default function ConfigSettingsPage() {
+  return <RoutePlaceholder name="ConfigSettingsPage" />;
+}

@@ -1,0 +1,5 @@
+import { RoutePlaceholder } from '../../shared/RoutePlaceholder';
+
+export default function SettingsPage() {
+  return <RoutePlaceholder name="SettingsPage" />;
+}

@@ -1,0 +1,21 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import { RouterProvider, createBrowserRouter } from 'react-router-dom';
+
+import '../shared/styles/base.css';
+import { routePathOf } from './route-path';
+import { buildRouteObjects } from './router';
+
+const route = routePathOf(window.location.pathname);
+if (route !== window.location.pathname) {
+  window.history.replaceState(window.history.state, '', route + window.location.search + window.location.hash);
+}
+
+const container = document.getElementById('root');
+if (!container) throw new Error('the page has no #root element');
+
+createRoot(container).render(
+  <StrictMode>
+    <RouterProvider router={createBrowserRouter(buildRouteObjects())} />
+  </StrictMode>,
+);

@@ -1,0 +1,100 @@
+import { cleanup, render, screen } from '@testing-library/react';
+import { RouterProvider, createMemoryRouter } from 'react-router-dom';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+
+import type { QvGame } from '../shared/host/bridge-types';
+import { pageFiles } from './page-files.mjs';
+import { routePathOf } from './route-path';
+import { buildRouteObjects, preloadRouteChunks } from './router';
+
+const NOT_FOUND = 'Trang không tồn tại';
+
+function renderAt(path: string) {
+  const router = createMemoryRouter(buildRouteObjects(), { initialEntries: [path] });
+  return render(<RouterProvider router={router} />).container;
+}
+
+// Role queries are slow in jsdom; the pages' main heading is the one <h1>.
+const mainHeading = (container: HTMLElement) => container.querySelector('h1')?.textContent;
+
+const pageOfFile: Record<string, string> = {
+  'index.html': 'HomePage',
+  '404.html': NOT_FOUND,
+  'tai-game.html': 'GamePage',
+  'nap-tien.html': 'TopUpPage',
+  'member.html': 'MemberPage',
+  'tin-tuc.html': 'NewsArticlePage',
+  'adminManager.html': 'DashboardPage',
+  'adminManager/login.html': 'AdminLoginPage',
+  'adminManager/logs.html': 'LogsPage',
+  'adminManager/users.html': 'UsersPage',
+  'adminManager/cards.html': 'CardsPage',
+  'adminManager/files.html': 'FilesPage',
+  'adminManager/news-banners.html': 'NewsBannersPage',
+  'adminManager/news-posts.html': 'NewsPostsPage',
+  'adminManager/settings.html': 'SettingsPage',
+  'adminManager/app-config.html': 'AppConfigPage',
+  'adminManager/update-manifest.html': 'UpdateManifestPage',
+  'adminManager/config-settings.html': 'ConfigSettingsPage',
+};
+const pageOf = (file: string) => pageOfFile[file] ?? (file.startsWith('tin-tuc/') ? 'NewsArticlePage' : '?');
+
+beforeAll(() => preloadRouteChunks());
+
+afterEach(() => {
+  cleanup();
+  delete window.qvGame;
+});
+
+describe('router', () => {
+  it.each(pageFiles().map((file) => [file, pageOf(file)]))('the page file %s shows %s', (file, heading) => {
+    const container = renderAt(routePathOf(`/${file}`));
+    if (heading === NOT_FOUND) {
+      expect(mainHeading(container)).toBe('404');
+      expect(container.querySelector('h2')?.textContent).toBe(NOT_FOUND);
+    } else {
+      expect(mainHeading(container)).toBe(heading);
+    }
+  });
+
+  it.each([
+    ['/tin-tuc/', 'NewsArticlePage'],
+    ['/member/', 'MemberPage'],
+    ['/khong-co', '404'],
+    ['/tin-tuc/khong-co', '404'],
+    ['/adminManager/khong-co', '404'],
+  ])('%s shows %s', (path, heading) => {
+    expect(mainHeading(renderAt(path))).toBe(heading);
+  });
+
+  it.each([
+    [false, 'qvGame: không'],
+    [true, 'qvGame: có'],
+  ])('tells whether the bridge is there (present: %s)', (present, text) => {
+    if (present) window.qvGame = {} as QvGame;
+    renderAt('/tai-game');
+    expect(screen.getByText(text)).toBeTruthy();
+  });
+
+  it('puts console pages in the console frame with their title, and the sign-in page outside it', () => {
+    let container = renderAt('/adminManager/users');
+    expect(container.querySelector('.console-header h2')?.textContent).toBe('Quản lý Users');
+    expect(screen.getByText('Hệ thống Backend').closest('a')?.getAttribute('href')).toBe('/adminManager/config-settings');
+    cleanup();
+
+    container = renderAt('/adminManager/login');
+    expect(mainHeading(container)).toBe('AdminLoginPage');
+    expect(container.querySelector('.console-sidebar')).toBeNull();
+  });
+
+  it('puts player pages between header and footer, and the member page without footer', () => {
+    let container = renderAt('/nap-tien');
+    expect(container.querySelector('nav[aria-label="Điều hướng chính"]')).not.toBeNull();
+    expect(container.querySelector('footer')).not.toBeNull();
+    cleanup();
+
+    container = renderAt('/member');
+    expect(container.querySelector('nav[aria-label="Điều hướng chính"]')).not.toBeNull();
+    expect(container.querySelector('footer')).toBeNull();
+  });
+});

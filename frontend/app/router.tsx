@@ -1,0 +1,46 @@
+import type { ComponentType } from 'react';
+import type { RouteObject } from 'react-router-dom';
+
+import { MainLayout } from '../portal/layout/MainLayout';
+import { MemberLayout } from '../portal/layout/MemberLayout';
+import { NotFoundPage } from '../portal/not-found/NotFoundPage';
+import { PageOutlet } from '../shared/layout/PageOutlet';
+import { lazyPage } from '../shared/lazy-page';
+import { Root } from './Root';
+import { PAGE_ROUTES, type LayoutKind } from './routes';
+
+// The console frame loads with the console's pages: player pages never fetch it.
+const AdminLayout = lazyPage(() => import('../admin/layout/AdminLayout').then((m) => ({ default: m.AdminLayout })));
+
+const LAYOUTS: Readonly<Record<LayoutKind, ComponentType>> = {
+  main: MainLayout,
+  member: MemberLayout,
+  console: AdminLayout,
+  none: PageOutlet,
+};
+
+/** The route tree for a browser or memory router: one layout route per layout kind. */
+export function buildRouteObjects(): RouteObject[] {
+  const kinds = Object.keys(LAYOUTS) as LayoutKind[];
+  const layoutRoutes = kinds.map((kind): RouteObject => {
+    const Layout = LAYOUTS[kind];
+    return {
+      element: <Layout />,
+      children: PAGE_ROUTES.filter((route) => route.layout === kind).map((route): RouteObject => {
+        const Page = route.page;
+        return { path: route.path, element: <Page /> };
+      }),
+    };
+  });
+  return [
+    {
+      element: <Root />,
+      children: [...layoutRoutes, { path: '*', element: <NotFoundPage /> }],
+    },
+  ];
+}
+
+/** Fetches every route chunk, so that no route suspends afterwards. */
+export async function preloadRouteChunks(): Promise<void> {
+  await Promise.all([AdminLayout.preload(), ...PAGE_ROUTES.map((route) => route.page.preload())]);
+}

@@ -1,0 +1,7 @@
+export function Footer() {
+  return (
+    <footer className="site-footer">
+      <span>© {new Date().getFullYear()} Tavrin</span>
+    </footer>
+  );
+}

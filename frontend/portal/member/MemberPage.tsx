@@ -1,0 +1,5 @@
+import { RoutePlaceholder } from '../../shared/RoutePlaceholder';
+
+export default function MemberPage() {
+  return <RoutePlaceholder name="MemberPage" />;
+}

@@ -1,0 +1,5 @@
+import { RoutePlaceholder } from '../../shared/RoutePlaceholder';
+
+export default function NewsArticlePage() {
+  return <RoutePlaceholder name="NewsArticlePage" />;
+}
