@@ -10,6 +10,7 @@
 #include "core/file_hash.h"
 #include "core/json.h"
 #include "core/text.h"
+#include "launcher/config/config_values.h"
 #include "platform/process_session.h"
 
 namespace launcher {
@@ -56,15 +57,7 @@ public:
 
     bool onResponse(int status, const core::HttpHeaders&, int64_t contentLength) override {
         if (status >= 400) return fail(core::Error("download HTTP " + std::to_string(status)));
-        std::error_code ec;
-        std::filesystem::create_directories(destination_.parent_path(), ec);
-        if (ec) return fail(core::Error("mkdir " + destination_.parent_path().string() + ": " + ec.message()));
-        file_ = std::fopen(part_.c_str(), "wb");
-        if (!file_) return fail(core::Error("open " + part_.string() + ": " + std::strerror(errno)));
-        std::filesystem::permissions(part_, std::filesystem::perms(0644), ec);
-        total_ = size_ > 0 ? size_ : contentLength;
-        lastReport_ = Clock::now();
-        return true;
+        return open(contentLength);
     }
 
     bool onData(const char* data, size_t size) override {
@@ -80,27 +73,26 @@ public:
     }
 
     core::Error abortError() const override { return error_.value_or(core::Error("transfer aborted")); }
+    // The sink's own failure (an error status, a disk error), if it aborted.
+    const std::optional<core::Error>& ownError() const { return error_; }
 
     // Closes the part file and renames it to the destination.
-    core::Status finish() {
-        if (!file_) return core::Error("open " + part_.string() + ": no response");
-        bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!closed) return discard(core::Error("close " + part_.string() + ": " + std::strerror(errno)));
-        std::error_code ec;
-        std::filesystem::rename(part_, destination_, ec);
-        if (ec) return discard(core::Error("rename " + part_.string() + ": " + ec.message()));
-        return std::nullopt;
-    }
-
-    core::Error discard(core::Error e) {
-        closeFile();
-        std::error_code ec;
-        std::filesystem::remove(part_, ec);
-        return e;
-    }
+    core::Status finish();
+    core::Error discard(core::Error e);
 
 private:
+    bool open(int64_t contentLength) {
+        std::error_code ec;
+        std::filesystem::create_directories(destination_.parent_path(), ec);
+        if (ec) return fail(core::Error("mkdir " + destination_.parent_path().string() + ": " + ec.message()));
+        file_ = std::fopen(part_.c_str(), "wb");
+        if (!file_) return fail(core::Error("open " + part_.string() + ": " + std::strerror(errno)));
+        std::filesystem::permissions(part_, std::filesystem::perms(0644), ec);
+        total_ = size_ > 0 ? size_ : contentLength;
+        lastReport_ = Clock::now();
+        return true;
+    }
+
     bool fail(core::Error e) {
         error_ = std::move(e);
         return false;
@@ -132,6 +124,24 @@ private:
 std::string lastPathElement(const std::string& name) {
     auto slash = name.find_last_of("/\\");
     return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+core::Status PartFileSink::finish() {
+    if (!file_) return core::Error("open " + part_.string() + ": no response");
+    bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) return discard(core::Error("close " + part_.string() + ": " + std::strerror(errno)));
+    std::error_code ec;
+    std::filesystem::rename(part_, destination_, ec);
+    if (ec) return discard(core::Error("rename " + part_.string() + ": " + ec.message()));
+    return std::nullopt;
+}
+
+core::Error PartFileSink::discard(core::Error e) {
+    closeFile();
+    std::error_code ec;
+    std::filesystem::remove(part_, ec);
+    return e;
 }
 
 template <class T>
@@ -204,7 +214,7 @@ core::Status downloadSelfUpdateFile(App& app, const std::string& url, const std:
     req.headers = {{"Cache-Control", "no-cache"}, {"User-Agent", "Tavrin SelfUpdater"}};
     PartFileSink sink(app, destination, size);
     auto res = app.http().stream(req, token, sink);
-    if (!res) return sink.discard(res.error());
+    if (!res) return sink.discard(sink.ownError().value_or(res.error()));
     if (auto err = sink.finish()) return err;
 
     std::string want = core::trim(expectedHash);
@@ -288,8 +298,7 @@ core::Status launchSelfUpdater(const std::filesystem::path& staged, const std::f
 
 void checkSelfUpdateInBackground(App& app, const SelfUpdateSettings& settings, const core::CancelToken& token) {
     if (!sleepFor(token, settings.delay)) return;
-    std::string apiBase = core::trimSpaceAndSlashes(app.currentConfig().APIBaseURL);
-    if (apiBase.empty()) apiBase = kBuiltinApiBase;
+    const std::string apiBase = apiBaseOrBuiltin(app.currentConfig().APIBaseURL);
 
     auto info = fetchSelfUpdateInfo(app.http(), apiBase, token);
     if (!info || !info->Success || !info->Exists) return;

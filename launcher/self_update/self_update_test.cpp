@@ -36,56 +36,6 @@ public:
     std::atomic<int> quits{0};
 };
 
-// A streaming client over cpp-httplib, enough for loopback tests.
-class LoopbackHttpClient : public core::HttpClient {
-public:
-    core::Result<core::HttpResponse> send(const core::HttpRequest& req, const core::CancelToken&) override {
-        auto [base, path] = split(req.url);
-        httplib::Client c(base);
-        c.set_read_timeout(30);
-        auto res = c.Get(path, toHeaders(req.headers));
-        if (!res) return core::Error("request failed: " + httplib::to_string(res.error()));
-        core::HttpResponse out;
-        out.status = res->status;
-        out.body = res->body;
-        return out;
-    }
-    core::Result<core::HttpStreamResult> stream(const core::HttpRequest& req, const core::CancelToken&,
-                                                core::HttpSink& sink) override {
-        auto [base, path] = split(req.url);
-        httplib::Client c(base);
-        core::HttpStreamResult out;
-        bool aborted = false;
-        auto res = c.Get(
-            path, toHeaders(req.headers),
-            [&](const httplib::Response& r) {
-                out.status = r.status;
-                int64_t len = r.has_header("Content-Length") ? std::stoll(r.get_header_value("Content-Length")) : -1;
-                aborted = !sink.onResponse(r.status, {}, len);
-                return !aborted;
-            },
-            [&](const char* data, size_t n) {
-                out.received += static_cast<int64_t>(n);
-                aborted = !sink.onData(data, n);
-                return !aborted;
-            });
-        if (aborted) return sink.abortError();
-        if (!res) return core::Error("request failed: " + httplib::to_string(res.error()));
-        return out;
-    }
-
-private:
-    static std::pair<std::string, std::string> split(const std::string& url) {
-        auto slash = url.find('/', url.find("://") + 3);
-        return {url.substr(0, slash), url.substr(slash)};
-    }
-    static httplib::Headers toHeaders(const core::HttpHeaders& h) {
-        httplib::Headers out;
-        for (const auto& [k, v] : h) out.emplace(k, v);
-        return out;
-    }
-};
-
 // A portal on a free loopback port, stopped by its destructor.
 struct TestPortal {
     httplib::Server server;
@@ -247,7 +197,7 @@ TEST(SelfUpdate, DownloadsVerifiesAndReportsProgress) {
     portal.start();
     const std::string origin = "http://127.0.0.1:" + std::to_string(portal.port);
 
-    launcher::App app(std::make_unique<LoopbackHttpClient>());
+    launcher::App app(core::makeHttpClient());
     RecordingContext ctx;
     app.setContext(&ctx);
     auto dir = freshDir("tavrin-selfupdate-dl");
@@ -309,7 +259,7 @@ TEST(SelfUpdate, BackgroundCheckStaysSilentWhenCurrentAndReportsAFailedDownload)
     });
     portal.start();
 
-    launcher::App app(std::make_unique<LoopbackHttpClient>());
+    launcher::App app(core::makeHttpClient());
     auto cfg = app.currentConfig();
     cfg.APIBaseURL = std::string(" ").append(portal.base()).append("/ ");
     app.setConfig(cfg);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/text.h"
+#include "launcher/config/config_values.h"
 #include "launcher/shortcut/desktop_entry.h"
 #include "launcher/shortcut/shortcut_name.h"
 #include "platform/paths.h"
@@ -17,8 +18,7 @@ core::Result<std::filesystem::path> writeDesktopShortcut(const std::filesystem::
                                                          const std::string& title,
                                                          const std::filesystem::path& executable) {
     if (core::isBlank(executable.string())) return std::filesystem::path();
-    std::string trimmedTitle = core::trim(title);
-    std::string name = sanitizeShortcutName(trimmedTitle.empty() ? "Tavrin" : trimmedTitle);
+    std::string name = sanitizeShortcutName(defaultString(title, "Tavrin"));
     if (name.empty()) name = "Tavrin";
     std::error_code ec;
     if (desktopDir.empty() || !std::filesystem::is_directory(desktopDir, ec)) return std::filesystem::path();
