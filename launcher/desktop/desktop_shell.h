@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "launcher/shell/shell.h"
+#include "launcher/ui/open_devtools.h"
 
 #ifndef TAVRIN_DESKTOP_PORT
 #define TAVRIN_DESKTOP_PORT 17345
@@ -29,10 +30,11 @@ struct DesktopSettings {
 };
 
 // Implements shell::Context for the hooks and the backend: the title and
-// quit act on the window, events and scripts go through the transport.
+// quit act on the window, events and scripts go through the transport. As a
+// DevtoolsHost, OpenDevtools opens the window's web inspector.
 // Context members may be called from any thread, also after run() returned
 // (they then do nothing visible).
-class DesktopShell : public shell::Context {
+class DesktopShell : public shell::Context, public launcher::ui::DevtoolsHost {
 public:
     DesktopShell(shell::Options options, DesktopSettings settings);
     ~DesktopShell() override;
@@ -52,8 +54,7 @@ public:
     void emitEvent(const std::string& name, const core::Json& payload) override;
     void runScript(const std::string& script) override;
     void quit() override;
-    // Opens the web inspector of the window.
-    void openDevtools();
+    void openDevtools() override;
 
 private:
     struct Impl;
