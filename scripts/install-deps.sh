@@ -11,8 +11,8 @@ packages=(
   # C++ libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
-  # desktop window (tavrin) and its display tests (Xvfb; libX11 finds windows)
-  libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev xvfb xauth
+  # desktop window (tavrin) and its display tests (Xvfb; libX11 and XTest find and click windows)
+  libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libxtst-dev xvfb xauth
   # pages (chromium: the page tests drive it headless through playwright-core)
   nodejs npm chromium
 )

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <cstring>
 #include <thread>
@@ -112,6 +113,19 @@ void requestClose(unsigned long id) {
     ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display.d, "WM_DELETE_WINDOW", False));
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(display.d, id, False, NoEventMask, &ev);
+    XFlush(display.d);
+}
+
+void click(unsigned long id, int x, int y) {
+    Display_ display;
+    if (!display.d) return;
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(display.d, id, DefaultRootWindow(display.d), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display.d, DefaultScreen(display.d), rootX, rootY, CurrentTime);
+    XSync(display.d, False);
+    XTestFakeButtonEvent(display.d, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display.d, 1, False, CurrentTime);
     XFlush(display.d);
 }
 

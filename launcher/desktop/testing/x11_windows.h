@@ -31,4 +31,8 @@ bool waitUntilGone(const std::function<bool(const X11Window&)>& match,
 // Sends WM_DELETE_WINDOW, as a window manager's close button does.
 void requestClose(unsigned long id);
 
+// A real left click (XTEST) at `x`,`y` inside window `id`: the page sees a
+// user gesture, unlike a script's click().
+void click(unsigned long id, int x, int y);
+
 }  // namespace desktop::testing
