@@ -2,32 +2,18 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "core/text.h"
+#include "game/download.h"
+#include "game/extract.h"
 #include "platform/user_dirs.h"
 
 namespace game {
 
 namespace {
-
-std::string formatBytes(int64_t n) {
-    char buf[64];
-    const double d = static_cast<double>(n);
-    if (n < 1024) std::snprintf(buf, sizeof buf, "%lld B", static_cast<long long>(n));
-    else if (n < 1048576) std::snprintf(buf, sizeof buf, "%.2f KB", d / 1024);
-    else if (n < 1073741824) std::snprintf(buf, sizeof buf, "%.2f MB", d / 1048576);
-    else std::snprintf(buf, sizeof buf, "%.2f GB", d / 1073741824);
-    return buf;
-}
-
-bool isArchiveName(std::string_view name) {
-    std::string lower = core::toLower(name);
-    return core::endsWith(lower, ".zip") || core::endsWith(lower, ".rar") || core::endsWith(lower, ".7z");
-}
 
 struct SeenFile {
     int64_t size = 0;
@@ -117,7 +103,7 @@ core::Result<std::filesystem::path> waitDownloadedFile(
             const std::string name = entry.path().filename().string();
             if (isPartialDownloadName(name)) {
                 if (progress) progress("Trình duyệt nội bộ đang tải file...", -1);
-            } else if (isArchiveName(name)) {
+            } else if (isArchive(name)) {
                 auto& s = seen[entry.path()];
                 if (size == s.size && size > 0) {
                     ++s.stableHits;
@@ -125,7 +111,7 @@ core::Result<std::filesystem::path> waitDownloadedFile(
                     s.size = size;
                     s.stableHits = 0;
                 }
-                if (progress) progress("Đang tải qua trình duyệt nội bộ: " + formatBytes(size), size);
+                if (progress) progress("Đang tải qua trình duyệt nội bộ: " + fmtBytes(size), size);
                 if (s.stableHits >= timing.stableLooks) return entry.path();
             }
         }

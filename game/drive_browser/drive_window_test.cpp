@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "game/drive_browser/download_names.h"
+#include "game/drive_browser/testing/fake_drive_host.h"
 
 namespace {
 
@@ -20,43 +21,7 @@ fs::path freshDir(const std::string& name) {
     return d;
 }
 
-// Plays the UI side without a display: windows are handles in a registry,
-// and closing one destroys it at once.
-class FakeHost : public game::DriveWindowHost {
-public:
-    bool failEmbedding = false;
-    game::DriveWindowRegistry registry;
-    std::promise<game::DriveWindowHandle> openedPromise;
-    std::vector<game::DriveWindowRequest> requests;
-    std::atomic<int> closeRequests{0};
-
-    void open(const game::DriveWindowRequest& request, std::shared_ptr<game::DriveWindowEvents> events) override {
-        requests.push_back(request);
-        auto handle = ++next_;
-        registry.addClosedSignal(handle, [events] { events->closed(); });
-        events->opened(handle);
-        if (failEmbedding) {
-            events->failed(core::Error(game::kDriveWindowUnavailable));
-            registry.windowDestroyed(handle);  // what the failed window does next
-        } else {
-            registry.addControl(handle);
-        }
-        openedPromise.set_value(handle);
-    }
-    void close(game::DriveWindowHandle handle) override {
-        ++closeRequests;
-        registry.windowDestroyed(handle);
-    }
-    int closeAll() override {
-        auto handles = registry.controlWindows();
-        for (auto h : handles) close(h);
-        return static_cast<int>(handles.size());
-    }
-    game::DriveWindowHandle waitOpened() { return openedPromise.get_future().get(); }
-
-private:
-    game::DriveWindowHandle next_ = 100;
-};
+using FakeHost = game::testing::FakeDriveHost;
 
 const game::WatchTiming kFast{20ms, 60s, 3};
 

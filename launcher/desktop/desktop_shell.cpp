@@ -4,27 +4,27 @@
 #include <webkit/webkit.h>
 
 #include <atomic>
-#include <random>
 #include <thread>
 
 #include "core/text.h"
 #include "launcher/desktop/main_thread.h"
 #include "launcher/shell/loopback_server.h"
 #include "platform/process_session.h"
+#include "platform/random.h"
 
 namespace desktop {
 
 namespace {
 
-// 256 bits from the system's random source, as 64 hexadecimal digits.
-std::string newSecret() {
-    std::random_device random;
+// 256 bits from the system's secure generator, as 64 hexadecimal digits.
+core::Result<std::string> newSecret() {
+    auto bytes = platform::secureRandomBytes(32);
+    if (!bytes) return bytes.error();
     static const char kHex[] = "0123456789abcdef";
     std::string out;
-    for (int i = 0; i < 32; ++i) {
-        auto byte = random() & 0xFF;
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xF];
+    for (unsigned char b : *bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
     }
     return out;
 }
@@ -145,12 +145,13 @@ core::Status DesktopShell::run() {
     served.startup = nullptr;
     served.shutdown = nullptr;
     served.beforeClose = nullptr;
-    const std::string secret = newSecret();
+    auto secret = newSecret();
+    if (!secret) return core::Error("make the page server's secret", secret.error());
     s.server = std::make_unique<shell::LoopbackServer>();
-    auto port = s.server->start(served, s.settings.preferredPort, secret);
+    auto port = s.server->start(served, s.settings.preferredPort, *secret);
     if (!port) {
         s.server = std::make_unique<shell::LoopbackServer>();
-        port = s.server->start(served, 0, secret);
+        port = s.server->start(served, 0, *secret);
     }
     if (!port) return core::Error("start the page server", port.error());
     s.liveServer = s.server.get();

@@ -78,6 +78,10 @@ struct ShellRun {
         o.minHeight = 700;
         o.background = {10, 10, 10, 255};
         o.tree = &tree;
+        o.fallback = [](shell::Response& res, const shell::Request&) {
+            res.setHeader("Content-Type", "text/html; charset=utf-8");
+            res.body = kPage;
+        };
         o.startup = [this](shell::Context& c) {
             ctx = &c;
             ++startups;
@@ -136,13 +140,17 @@ TEST(DesktopShell, ShowsThePagesAndRunsCallsEventsAndTheCloseSequence) {
         std::thread driver([&] {
             ping = run.reports.waitFor("ping");
             seen = desktop::testing::waitForWindow(isShellWindow);
+            if (!ping || !seen) {
+                window.quit();
+                return;
+            }
             // An event reaches the page's subscriber (sent until it is heard:
             // the page's event stream may still be connecting).
             for (int i = 0; i < 300 && !event; ++i) {
                 window.emitEvent("test:event", {{"n", 7}});
                 event = run.reports.waitFor("event", 1s);
             }
-            if (seen) {
+            {
                 desktop::testing::click(seen->id, 200, 100);
                 for (int i = 0; i < 600 && !fs::exists(root / "opened"); ++i) std::this_thread::sleep_for(50ms);
                 // Refused while locked: the window stays.

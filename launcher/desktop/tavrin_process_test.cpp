@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/json.h"
 #include "core/sha256.h"
 #include "launcher/desktop/testing/display_test_support.h"
 #include "launcher/desktop/testing/x11_windows.h"

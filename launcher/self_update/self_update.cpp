@@ -10,6 +10,7 @@
 #include "core/file_hash.h"
 #include "core/json.h"
 #include "core/text.h"
+#include "game/download.h"
 #include "launcher/config/config_values.h"
 #include "platform/process_session.h"
 
@@ -18,16 +19,6 @@ namespace launcher {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string formatBytes(int64_t n) {
-    char buf[64];
-    const double d = static_cast<double>(n);
-    if (n < 1024) std::snprintf(buf, sizeof buf, "%lld B", static_cast<long long>(n));
-    else if (n < 1048576) std::snprintf(buf, sizeof buf, "%.2f KB", d / 1024);
-    else if (n < 1073741824) std::snprintf(buf, sizeof buf, "%.2f MB", d / 1048576);
-    else std::snprintf(buf, sizeof buf, "%.2f GB", d / 1073741824);
-    return buf;
-}
 
 core::Json record(const char* phase, int percent, bool lock, const std::string& message) {
     return core::Json{{"phase", phase}, {"percent", percent}, {"lock", lock}, {"message", message}};
@@ -104,7 +95,7 @@ private:
     void report() {
         int percent = total_ > 0 ? static_cast<int>(received_ * 100 / total_) : 0;
         auto r = record("self-update", percent, true,
-                        "Đang tải launcher mới: " + formatBytes(received_) + "/" + formatBytes(total_));
+                        "Đang tải launcher mới: " + game::fmtBytes(received_) + "/" + game::fmtBytes(total_));
         r["downloaded"] = received_;
         r["total"] = total_;
         app_.emitProgress(r);
