@@ -19,16 +19,12 @@ int currentProcessId();
 // True while a process with that id exists (a zombie still counts).
 bool processExists(int pid);
 
-// Starts argv (argv[0] looked up on $PATH unless it holds a "/") in a session of its own,
+// Starts argv (argv[0] looked up with findProgram unless it holds a "/") in a session of its own,
 // detached from this process: not waited for, never left as a zombie, and it
 // outlives the launcher. Standard input is /dev/null; `extraEnv` entries
 // ("NAME=value") are added to this process's environment. Fails when the
 // program cannot be found or executed.
 core::Status startDetached(const std::vector<std::string>& argv, const std::filesystem::path& workDir = {},
                            const std::vector<std::string>& extraEnv = {});
-
-// Runs argv to its end, standard input /dev/null; answers its exit status
-// (128 + signal number when a signal ended it).
-core::Result<int> runAndWait(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
 
 }  // namespace platform

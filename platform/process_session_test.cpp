@@ -17,15 +17,6 @@ std::string readFile(const std::filesystem::path& p) {
     return s.str();
 }
 
-TEST(Process, RunAndWaitAnswersTheExitStatusAndPassesExtraEnvironment) {
-    auto st = platform::runAndWait({"sh", "-c", "test \"$TAVRIN_X\" = 'a b' && exit 7"}, {"TAVRIN_X=a b"});
-    ASSERT_TRUE(st.ok()) << st.error().text();
-    EXPECT_EQ(*st, 7);
-    auto missing = platform::runAndWait({"tavrin-no-such-program"});
-    ASSERT_FALSE(missing.ok());
-    EXPECT_NE(missing.error().text().find("not found"), std::string::npos);
-}
-
 TEST(Process, StartDetachedRunsInItsOwnSessionAndFolder) {
     auto dir = std::filesystem::temp_directory_path() / "tavrin-detached-test";
     std::filesystem::remove_all(dir);

@@ -7,6 +7,7 @@
 // cannot be had.
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/http_client.h"
 #include "game/drive_browser/drive_operations.h"
@@ -22,6 +23,7 @@
 #include "launcher/shortcut/desktop_shortcut.h"
 #include "platform/paths.h"
 #include "platform/process_session.h"
+#include "platform/signals.h"
 #include "platform/single_instance.h"
 
 namespace {
@@ -34,6 +36,16 @@ void useDriveWindows(launcher::App& app, shell::Options& options, game::DriveWin
         return op.name == "OpenDriveBrowser" || op.name == "CloseDriveBrowsers";
     });
     game::addDriveOperations(app, options.bound, &host);
+}
+
+// The window a termination request (logout, Ctrl+C) closes, through the
+// same sequence as its close button. Cleared before the window goes.
+std::mutex gWindowMu;
+desktop::DesktopShell* gWindow = nullptr;
+
+void setTerminationTarget(desktop::DesktopShell* window) {
+    std::lock_guard<std::mutex> lock(gWindowMu);
+    gWindow = window;
 }
 
 }  // namespace
@@ -80,7 +92,13 @@ int main() {
     core::Status failed;
     {
         desktop::DesktopShell window(std::move(options), std::move(settings));
+        setTerminationTarget(&window);
+        (void)platform::onTerminationRequest([] {
+            std::lock_guard<std::mutex> lock(gWindowMu);
+            if (gWindow) gWindow->quit();
+        });
         failed = window.run();
+        setTerminationTarget(nullptr);
         // The tasks hold the window as their shell context: they end first.
         tasks.stop();
         app.setContext(nullptr);

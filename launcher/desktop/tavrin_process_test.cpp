@@ -16,7 +16,7 @@
 #include "core/sha256.h"
 #include "launcher/desktop/testing/display_test_support.h"
 #include "launcher/desktop/testing/x11_windows.h"
-#include "platform/process_session.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -109,11 +109,12 @@ struct InstalledLauncher {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    // Runs the launcher to its end on a thread; the future holds its exit status.
-    std::future<int> start() {
+    // Runs the launcher to its end on a thread; the future holds how it
+    // ended ("" for exit status 0).
+    std::future<std::string> start() {
         return std::async(std::launch::async, [this] {
-            auto st = platform::runAndWait({exe.string()});
-            return st.ok() ? *st : -1;
+            auto run = platform::runProcess(exe, {}, core::CancelToken::background());
+            return run.error ? run.error->text() : std::string();
         });
     }
 };
@@ -145,7 +146,7 @@ TEST(TavrinProgram, OneWindowPerSessionAndNoCloseWhileItReplacesItself) {
     ASSERT_TRUE(box);
     desktop::testing::requestClose(box->id);
     ASSERT_EQ(second.wait_for(60s), std::future_status::ready);
-    EXPECT_EQ(second.get(), 0);
+    EXPECT_EQ(second.get(), "");
     EXPECT_TRUE(desktop::testing::waitForWindow(isMainWindow, 1s));
 
     // The launcher is downloading itself: a close is refused.
@@ -163,7 +164,7 @@ TEST(TavrinProgram, OneWindowPerSessionAndNoCloseWhileItReplacesItself) {
     // Unlocked again: the window closes and the launcher exits 0.
     desktop::testing::requestClose(window->id);
     ASSERT_EQ(first.wait_for(60s), std::future_status::ready);
-    EXPECT_EQ(first.get(), 0);
+    EXPECT_EQ(first.get(), "");
     EXPECT_EQ(readFile(launcher.exe), readFile(TAVRIN_EXE));
 }
 
@@ -177,7 +178,7 @@ TEST(TavrinProgram, ReplacesItsExecutableWithThePublishedBuildAndStartsIt) {
 
     auto run = launcher.start();
     ASSERT_EQ(run.wait_for(120s), std::future_status::ready) << "the launcher quits after staging the update";
-    EXPECT_EQ(run.get(), 0);
+    EXPECT_EQ(run.get(), "");
     for (int i = 0; i < 1200 && !fs::exists(launcher.dir / "restarted"); ++i) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(readFile(launcher.dir / "restarted"), "restarted\n");
     EXPECT_EQ(readFile(launcher.exe), newBuild);

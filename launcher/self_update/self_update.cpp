@@ -255,7 +255,10 @@ std::string selfUpdateShellScript(const std::string& staged, const std::string& 
     s += "SRC=" + shellSingleQuote(staged) + "\n";
     s += "DST=" + shellSingleQuote(target) + "\n";
     s += "PID=" + std::to_string(pid) + "\n";
+    // An exited launcher whose parent has not reaped it yet still answers
+    // kill -0; as a zombie it no longer holds the executable.
     s += "while kill -0 \"$PID\" 2>/dev/null; do\n";
+    s += "  case \"$(ps -o stat= -p \"$PID\" 2>/dev/null)\" in Z*) break ;; esac\n";
     s += "  sleep 1\n";
     s += "done\n";
     // Copied beside the target and renamed over it, so a failed copy never

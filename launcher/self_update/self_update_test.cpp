@@ -11,6 +11,7 @@
 
 #include "core/sha256.h"
 #include "core/text.h"
+#include "platform/process.h"
 #include "platform/process_session.h"
 
 namespace {
@@ -135,9 +136,9 @@ TEST(SelfUpdate, QuotesShellWordsSafely) {
     // The shell reads each quoted word back unchanged.
     for (const auto& c : cases) {
         auto dir = freshDir("tavrin-quote-test");
-        auto st = platform::runAndWait(
-            {"sh", "-c", "printf %s " + c.out + " > '" + (dir / "out").string() + "'"});
-        ASSERT_TRUE(st.ok());
+        auto run = platform::runProcess("/bin/sh", {"-c", "printf %s " + c.out + " > '" + (dir / "out").string() + "'"},
+                                        core::CancelToken::background());
+        ASSERT_FALSE(run.error) << run.error->text();
         EXPECT_EQ(readFile(dir / "out"), c.in);
         fs::remove_all(dir);
     }

@@ -9,7 +9,7 @@
 #include "launcher/shortcut/desktop_entry.h"
 #include "launcher/shortcut/shortcut_name.h"
 #include "platform/paths.h"
-#include "platform/process_session.h"
+#include "platform/process.h"
 #include "platform/user_dirs.h"
 
 namespace launcher {
@@ -48,7 +48,9 @@ void ensureDesktopShortcut(App& app) {
     auto written = writeDesktopShortcut(platform::userSpecialDir("DESKTOP", "Desktop"), app.currentConfig().AppTitle, *exe);
     if (!written.ok() || written->empty()) return;
     // GNOME's desktop asks before starting an untrusted entry; best effort.
-    (void)platform::runAndWait({"gio", "set", written->string(), "metadata::trusted", "true"});
+    if (auto gio = platform::findProgram("gio"))
+        (void)platform::runProcess(*gio, {"set", written->string(), "metadata::trusted", "true"},
+                                   core::CancelToken::background());
 }
 
 }  // namespace launcher

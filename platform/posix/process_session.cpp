@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/text.h"
+#include "platform/process.h"
 #include "platform/process_session.h"
 
 extern char** environ;
@@ -55,30 +54,11 @@ void prepareChild() {
 #endif
 }
 
-// `name` itself when it holds a "/", else the first executable file of that
-// name on $PATH.
-std::optional<std::filesystem::path> lookupProgram(std::string_view name) {
-    if (name.empty()) return std::nullopt;
-    auto usable = [](const std::filesystem::path& p) {
-        struct stat st {};
-        return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
-    };
-    if (name.find('/') != std::string_view::npos) {
-        std::filesystem::path p(name);
-        return usable(p) ? std::optional(p) : std::nullopt;
-    }
-    const char* path = std::getenv("PATH");
-    for (const auto& dir : core::split(path ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
-        if (dir.empty()) continue;
-        auto candidate = std::filesystem::path(dir) / std::string(name);
-        if (usable(candidate)) return candidate;
-    }
-    return std::nullopt;
-}
-
 core::Result<ExecImage> imageFor(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
     if (argv.empty() || argv[0].empty()) return core::Error("no program to start");
-    auto program = lookupProgram(argv[0]);
+    std::optional<std::filesystem::path> program;
+    if (argv[0].find('/') != std::string::npos) program = std::filesystem::path(argv[0]);
+    else program = findProgram(argv[0]);
     if (!program) return core::Error("exec: \"" + argv[0] + "\": executable file not found in $PATH");
     return ExecImage(program->string(), argv, extraEnv);
 }
@@ -136,25 +116,6 @@ core::Status startDetached(const std::vector<std::string>& argv, const std::file
     if (n == static_cast<ssize_t>(sizeof childErr))
         return core::Error("start " + argv[0] + ": " + std::strerror(childErr));
     return std::nullopt;
-}
-
-core::Result<int> runAndWait(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
-    auto image = imageFor(argv, extraEnv);
-    if (!image) return image.error();
-    pid_t child = fork();
-    if (child < 0) return core::Error(std::string("fork: ") + std::strerror(errno));
-    if (child == 0) {
-        prepareChild();
-        execve(image->program.c_str(), image->argv.data(), image->envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return core::Error(std::string("wait: ") + std::strerror(errno));
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return 1;
 }
 
 }  // namespace platform
