@@ -37,15 +37,15 @@ using desktop::testing::X11Window;
 
 namespace {
 
-// Distinct colours on a 16-pixel grid of the window.
+// Distinct colours on a 4-pixel grid of the window.
 size_t colourCount(unsigned long id, int w, int h) {
     Display* d = XOpenDisplay(nullptr);
     if (!d) return 0;
     std::set<unsigned long> colours;
     XImage* img = XGetImage(d, id, 0, 0, w, h, AllPlanes, ZPixmap);
     if (img) {
-        for (int y = 0; y < h; y += 16)
-            for (int x = 0; x < w; x += 16) colours.insert(XGetPixel(img, x, y));
+        for (int y = 0; y < h; y += 4)
+            for (int x = 0; x < w; x += 4) colours.insert(XGetPixel(img, x, y));
         XDestroyImage(img);
     }
     XCloseDisplay(d);
@@ -113,14 +113,16 @@ Sample measure(const fs::path& program, const std::vector<std::string>& args, co
     core::CancelToken stop;
     const auto t0 = Clock::now();
     auto run = std::async(std::launch::async, [&] { return platform::runProcess(program, args, stop); });
-    auto window = desktop::testing::waitForWindow([&](const X11Window& w) { return w.title == title; }, std::chrono::seconds(60));
+    auto window = desktop::testing::waitForWindow([&](const X11Window& w) { return w.title == title; }, std::chrono::seconds(120));
     if (!window) {
-        std::fprintf(stderr, "no window titled %s\n", title.c_str());
         stop.cancel();
+        auto ended = run.get();
+        std::fprintf(stderr, "no window titled %s: %s\n%s\n", title.c_str(),
+                     ended.error ? ended.error->text().c_str() : "exit status 0", ended.output.c_str());
         return s;
     }
-    const auto end = t0 + std::chrono::seconds(60);
-    while (Clock::now() < end && colourCount(window->id, window->width, window->height) < 6)
+    const auto end = t0 + std::chrono::seconds(120);
+    while (Clock::now() < end && colourCount(window->id, window->width, window->height) < 4)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     s.startSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -130,11 +132,11 @@ Sample measure(const fs::path& program, const std::vector<std::string>& args, co
     return s;
 }
 
+// Named explicitly either way: the launcher picks the light renderers itself
+// when the environment names none.
 void setRenderer(bool cairo, bool noDmabuf) {
-    if (cairo) ::setenv("GSK_RENDERER", "cairo", 1);
-    else ::unsetenv("GSK_RENDERER");
-    if (noDmabuf) ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
-    else ::unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+    ::setenv("GSK_RENDERER", cairo ? "cairo" : "gl", 1);
+    ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", noDmabuf ? "1" : "0", 1);
 }
 
 double median(std::vector<double> v) {
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
     for (int variant = 0; variant < 4; ++variant) {
         const bool cairo = variant & 1, noDmabuf = variant & 2;
         setRenderer(cairo, noDmabuf);
-        const std::string name = std::string(cairo ? "GSK_RENDERER=cairo" : "default") + (noDmabuf ? "+no-dmabuf" : "");
+        const std::string name = std::string(cairo ? "cairo" : "gl") + (noDmabuf ? " no-dmabuf" : " dmabuf");
         for (int program = 0; program < 2; ++program) {
             std::vector<double> start, pss, rss;
             int procs = 0;

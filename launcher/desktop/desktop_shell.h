@@ -61,6 +61,11 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
+// Chooses the lighter renderers (GTK's cairo renderer, WebKit without the
+// DMA-BUF renderer) unless the environment already names others. Call at the
+// start of main, before any thread exists.
+void preferLightRenderers();
+
 // Opens an http(s) or mailto address in the user's browser (xdg-open);
 // other schemes are refused. Never waits for the browser.
 void openInSystemBrowser(const std::string& uri);

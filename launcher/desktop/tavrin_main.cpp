@@ -51,6 +51,7 @@ void setTerminationTarget(desktop::DesktopShell* window) {
 }  // namespace
 
 int main() {
+    desktop::preferLightRenderers();
     if (!platform::runningWithEnoughRights()) return 1;
 
     auto instance = platform::acquireSingleInstance(kSingleInstanceName);
