@@ -11,10 +11,14 @@ packages=(
   # C++ libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libarchive-dev
+  # portal server
+  libsqlite3-dev libsodium-dev
   # the 7-Zip console program the launcher carries inside itself
   7zip
   # desktop window (tavrin) and its display tests (Xvfb; libX11 and XTest find and click windows)
   libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libxtst-dev xvfb xauth
+  # scripts: make run waits for the portal with it; benchmarks compare against it
+  curl
   # pages (chromium: the page tests drive it headless through playwright-core)
   nodejs npm chromium
 )
