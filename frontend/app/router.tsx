@@ -1,9 +1,9 @@
 import type { ComponentType } from 'react';
 import type { RouteObject } from 'react-router-dom';
 
-import { MainLayout } from '../portal/layout/MainLayout';
-import { MemberLayout } from '../portal/layout/MemberLayout';
-import { NotFoundPage } from '../portal/not-found/NotFoundPage';
+import { MainLayout } from '../shared/layout/MainLayout';
+import { MemberLayout } from '../shared/layout/MemberLayout';
+import { NotFoundPage } from '../shared/not-found/NotFoundPage';
 import { PageOutlet } from '../shared/layout/PageOutlet';
 import { lazyPage } from '../shared/lazy-page';
 import { Root } from './Root';
