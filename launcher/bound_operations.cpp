@@ -1,0 +1,15 @@
+#include "launcher/bound_operations.h"
+
+#include "launcher/config/config_operations.h"
+#include "launcher/ui/bridge_operations.h"
+
+namespace launcher {
+
+std::vector<shell::BoundOperation> boundOperations(App& app) {
+    std::vector<shell::BoundOperation> ops;
+    addConfigOperations(app, ops);
+    ui::addBridgeOperations(app, ops);
+    return ops;
+}
+
+}  // namespace launcher

@@ -1,0 +1,35 @@
+#include "launcher/shell_options.h"
+
+#include "launcher/bound_operations.h"
+#include "launcher/config/config_values.h"
+#include "launcher/config/update_ini_ops.h"
+#include "launcher/lifecycle.h"
+#include "launcher/ui/bridge_script.h"
+#include "launcher/ui/ui_server.h"
+
+namespace launcher {
+
+shell::Options shellOptions(App& app, const shell::FileTree& tree) {
+    shell::Options o;
+    o.title = ConfiguredAppTitle(app);
+    o.width = 1400;
+    o.height = 900;
+    o.minWidth = 1024;
+    o.minHeight = 700;
+    o.background = shell::Rgba{10, 10, 10, 1};
+
+    ui::LocalTools tools;
+    tools.writeUpdateIni = [&app](const std::string& apiBaseUrl) { return writeUpdateIni(app, apiBaseUrl); };
+    tools.inspectUpdateIni = [&app] { return inspectUpdateIni(app); };
+    o.tree = &tree;
+    o.middleware = ui::requestFilter(tree, [&app] { return ui::bridgeScriptFor(app); }, std::move(tools));
+    o.fallback = ui::routeFallback(tree);
+
+    o.startup = [&app](shell::Context& ctx) { startup(app, ctx); };
+    o.shutdown = [&app](shell::Context& ctx) { shutdown(app, ctx); };
+    o.beforeClose = [&app](shell::Context& ctx) { return beforeClose(app, ctx); };
+    o.bound = boundOperations(app);
+    return o;
+}
+
+}  // namespace launcher
