@@ -82,11 +82,10 @@ landscape() {  # $1 = width, $2 = height, $3 = output
 landscape 1280 720 "$work/land.png"
 convert "$work/land.png" -strip -sampling-factor 4:2:0 -quality 72 -interlace Plane "$out/bg.jpg"
 
-# ---- Page backdrop: the same land, darkened and faded into the page colour.
+# ---- Page backdrop: the same land, darker, fading into the page colour at the top.
 landscape 1920 1080 "$work/land-big.png"
-convert "$work/land-big.png" -modulate 65,85 -blur 0x3 \
-  \( -size 1920x1080 gradient:'rgba(13,9,0,0.15)'-'rgba(13,9,0,1)' \) -compose Over -composite \
-  \( -size 1920x1080 radial-gradient:'rgba(0,0,0,0)'-'rgba(0,0,0,0.45)' \) -compose Over -composite \
-  -strip -sampling-factor 4:2:0 -quality 60 -interlace Plane "$out/bg-page.jpg"
+convert "$work/land-big.png" -modulate 55,85 \
+  \( -size 1920x1080 gradient:'rgba(13,9,0,0.97)'-'rgba(13,9,0,0.25)' \) -compose Over -composite \
+  -strip -sampling-factor 4:2:0 -quality 62 -interlace Plane "$out/bg-page.jpg"
 
 ls -l "$out"
