@@ -1,5 +1,5 @@
 import type { ComponentType } from 'react';
-import type { RouteObject } from 'react-router-dom';
+import { matchPath, type RouteObject } from 'react-router-dom';
 
 import { MainLayout } from '../shared/layout/MainLayout';
 import { MemberLayout } from '../shared/layout/MemberLayout';
@@ -43,4 +43,14 @@ export function buildRouteObjects(): RouteObject[] {
 /** Fetches every route chunk, so that no route suspends afterwards. */
 export async function preloadRouteChunks(): Promise<void> {
   await Promise.all([AdminLayout.preload(), ...PAGE_ROUTES.map((route) => route.page.preload())]);
+}
+
+/**
+ * Fetches the chunks the route at `pathname` renders with, so the first
+ * render shows the page at once instead of a suspended placeholder.
+ */
+export async function preloadRouteAt(pathname: string): Promise<void> {
+  const route = PAGE_ROUTES.find((candidate) => matchPath({ path: candidate.path, end: true }, pathname));
+  if (!route) return;
+  await Promise.all([route.page.preload(), route.layout === 'console' ? AdminLayout.preload() : undefined]);
 }
