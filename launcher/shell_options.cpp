@@ -1,5 +1,6 @@
 #include "launcher/shell_options.h"
 
+#include "game/manifest_create.h"
 #include "launcher/bound_operations.h"
 #include "launcher/config/config_values.h"
 #include "launcher/config/update_ini_ops.h"
@@ -21,6 +22,7 @@ shell::Options shellOptions(App& app, const shell::FileTree& tree) {
     ui::LocalTools tools;
     tools.writeUpdateIni = [&app](const std::string& apiBaseUrl) { return writeUpdateIni(app, apiBaseUrl); };
     tools.inspectUpdateIni = [&app] { return inspectUpdateIni(app); };
+    tools.createUpdateManifest = game::createUpdateManifest;
     o.tree = &tree;
     o.middleware = ui::requestFilter(tree, [&app] { return ui::bridgeScriptFor(app); }, std::move(tools));
     o.fallback = ui::routeFallback(tree);

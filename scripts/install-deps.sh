@@ -10,7 +10,9 @@ packages=(
   build-essential cmake pkg-config
   # C++ libraries
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libarchive-dev
+  # the 7-Zip console program the launcher carries inside itself
+  7zip
   # pages (chromium: the page tests drive it headless through playwright-core)
   nodejs npm chromium
 )

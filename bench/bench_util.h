@@ -1,0 +1,113 @@
+#pragma once
+// Shared pieces of the benchmark programs: timing, shell commands, the
+// process's memory figures and benchmark data under the temporary folder.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+#include "core/text.h"
+#include "launcher/shell/shell.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+inline double seconds(const std::function<void()>& fn) {
+    auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Best of `runs` timings: the least disturbed by other work on the machine.
+inline double best(int runs, const std::function<void()>& fn) {
+    double t = 1e300;
+    for (int i = 0; i < runs; ++i) t = std::min(t, seconds(fn));
+    return t;
+}
+
+// Runs `command` through /bin/sh; exits the program when it fails.
+inline void sh(const std::string& command) {
+    auto run = platform::runProcess("/bin/sh", {"-c", command}, core::CancelToken());
+    if (run.error) {
+        std::fprintf(stderr, "command failed: %s\n%s: %s\n", command.c_str(), run.error->text().c_str(),
+                     run.output.c_str());
+        std::exit(1);
+    }
+}
+
+// A value in kB from /proc/self/status ("VmRSS", "VmHWM").
+inline int64_t statusKb(const std::string& key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key + ":", 0) == 0) return std::stoll(core::trim(line.substr(key.size() + 1)));
+    return -1;
+}
+
+// Resets the peak resident size to the current one.
+inline void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A folder under the temporary folder, removed with everything in it.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& name) {
+        path_ = platform::tempDir() / ("tavrin-bench-" + name + "-" +
+                                       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Fills `size` bytes of incompressible data (xorshift) into `file`.
+inline void writeNoise(const fs::path& file, uint64_t size, uint64_t seed) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    std::vector<uint64_t> block(1 << 15);
+    uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+    while (size > 0) {
+        for (auto& w : block) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            w = x;
+        }
+        size_t n = static_cast<size_t>(std::min<uint64_t>(size, block.size() * sizeof(uint64_t)));
+        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n));
+        size -= n;
+    }
+}
+
+// A shell context whose listener serialises every event, as the page
+// transport does.
+class SerialisingContext : public shell::Context {
+public:
+    void setTitle(const std::string&) override {}
+    void emitEvent(const std::string& name, const core::Json& payload) override {
+        bytes_ += name.size() + core::dumpJson(payload).size();
+        ++events_;
+    }
+    void runScript(const std::string&) override {}
+    void quit() override {}
+    uint64_t events() const { return events_; }
+
+private:
+    uint64_t bytes_ = 0;
+    uint64_t events_ = 0;
+};
+
+}  // namespace bench

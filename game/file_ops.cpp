@@ -1,0 +1,57 @@
+#include "game/file_ops.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "game/file_error.h"
+
+namespace fs = std::filesystem;
+
+namespace game {
+
+namespace {
+using File = std::unique_ptr<FILE, int (*)(FILE*)>;
+}
+
+core::Status copyFileContent(const fs::path& source, const fs::path& target) {
+    File in(std::fopen(source.c_str(), "rb"), &std::fclose);
+    if (!in) return fileErrorFromErrno("open", source);
+    File out(std::fopen(target.c_str(), "wb"), &std::fclose);
+    if (!out) return fileErrorFromErrno("open", target);
+    std::setvbuf(in.get(), nullptr, _IONBF, 0);
+    std::setvbuf(out.get(), nullptr, _IONBF, 0);
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        size_t n = std::fread(buf.data(), 1, buf.size(), in.get());
+        if (n > 0 && std::fwrite(buf.data(), 1, n, out.get()) != n) return fileErrorFromErrno("write", target);
+        if (n < buf.size()) {
+            if (std::ferror(in.get())) return fileErrorFromErrno("read", source);
+            break;
+        }
+    }
+    if (std::fclose(out.release()) != 0) return fileErrorFromErrno("close", target);
+    return std::nullopt;
+}
+
+core::Status moveOrCopyFile(const fs::path& source, const fs::path& target) {
+    std::error_code ec;
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) return fileError("mkdir", target.parent_path(), ec);
+    }
+    fs::rename(source, target, ec);
+    if (!ec) return std::nullopt;
+    if (auto err = copyFileContent(source, target)) return err;
+    fs::remove(source, ec);
+    if (ec) return fileError("remove", source, ec);
+    return std::nullopt;
+}
+
+int64_t unixMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace game

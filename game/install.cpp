@@ -1,0 +1,105 @@
+#include "game/install.h"
+
+#include <memory>
+
+#include "core/text.h"
+#include "core/url.h"
+#include "game/clean_path.h"
+#include "game/config_values.h"
+#include "game/download.h"
+#include "game/extract.h"
+#include "game/file_error.h"
+#include "game/file_ops.h"
+#include "game/step_scope.h"
+
+namespace fs = std::filesystem;
+
+namespace game {
+
+namespace {
+
+void emitPhase(const GameEnv& env, const char* phase, const char* message) {
+    env.app->emitProgress(core::Json{{"phase", phase}, {"percent", 0}, {"message", message}});
+}
+
+// The decoded last element of the URL's path; "" when there is none.
+std::string lastPathElement(const std::string& url) {
+    auto parsed = core::parseUrl(url);
+    if (!parsed) return "";
+    auto decoded = core::percentDecode(parsed->path);
+    if (!decoded) return "";
+    std::string p = core::trimRight(*decoded, '/');
+    if (p.empty()) return "";
+    size_t slash = p.rfind('/');
+    std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+    return base == "." ? "" : base;
+}
+
+}  // namespace
+
+std::string archiveNameFromURL(const std::string& url, const std::string& fallback) {
+    std::string name = lastPathElement(url);
+    if (name.empty()) name = fallback;
+    return isArchive(name) && name != ".." ? name : fallback;
+}
+
+core::Result<core::Json> downloadInstall(const GameEnv& env) {
+    launcher::AppConfig config = env.syncConfig();
+    std::string url = core::trim(config.GameDownloadURL);
+    if (url.empty()) return core::Error("Chưa cấu hình URL tải Game Full trong Admin.");
+    launcher::App& app = *env.app;
+    core::CancelToken operation = app.beginOperationContext();
+    // Keeps a cancel between the download and the extraction able to end the
+    // operation.
+    auto idle = std::make_unique<StepScope>(app, operation);
+
+    fs::path root = env.gameDir();
+    fs::path staging = env.stagingDir();
+    std::error_code ignored;
+    fs::create_directories(root, ignored);
+    fs::create_directories(staging, ignored);
+
+    fs::path archive = staging / archiveNameFromURL(url, "game.zip");
+    emitPhase(env, "download", "Đang tải game từ máy chủ...");
+    if (auto err = downloadFile(app, url, archive, operation)) return *err;
+    idle = std::make_unique<StepScope>(app, operation);
+    if (auto err = operation.err()) return *err;
+    emitPhase(env, "extract", "Đang giải nén...");
+    if (auto err = extractArchive(env, archive, root, operation)) return *err;
+    return core::Json{{"ok", true},
+                      {"gameDir", root.string()},
+                      {"exePath", joinClean(root, defaultString(config.GameExeName, "game.exe")).string()}};
+}
+
+core::Result<fs::path> downloadURLToTemp(const GameEnv& env, const std::string& url, const std::string& fallbackName,
+                                         const core::CancelToken& operation) {
+    std::string fallback = core::isBlank(fallbackName) ? std::string("download.zip") : fallbackName;
+    std::string name = lastPathElement(url);
+    if (name.empty()) name = fallback;
+    if (!isArchive(name)) name = "download.zip";
+    fs::path staging = env.stagingDir();
+    std::error_code ignored;
+    fs::create_directories(staging, ignored);
+    fs::path target = staging / fs::path(name).filename();
+    emitPhase(env, "download", "Đang tải file...");
+    if (auto err = downloadFile(*env.app, url, target, operation)) return *err;
+    return target;
+}
+
+core::Result<fs::path> stageDownloadedArchive(const GameEnv& env, const std::string& path) {
+    if (core::isBlank(path)) return core::Error("Không nhận được đường dẫn file tải");
+    fs::path source(path);
+    if (!isArchive(source.filename().string())) return source;
+    fs::path staging = env.stagingDir();
+    std::error_code ec;
+    fs::create_directories(staging, ec);
+    if (ec) return fileError("mkdir", staging, ec);
+    fs::path target = staging / source.filename();
+    if (!samePath(source, target)) {
+        fs::remove(target, ec);
+        if (auto err = moveOrCopyFile(source, target)) return *err;
+    }
+    return target;
+}
+
+}  // namespace game

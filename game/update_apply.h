@@ -1,0 +1,18 @@
+#pragma once
+// The ApplyUpdates and CancelUpdate operations.
+#include "core/error.h"
+#include "core/json.h"
+#include "game/game_env.h"
+
+namespace game {
+
+// Downloads each item (maps with "relPath" and "hash") from the update host
+// into the staging folder, verifies it and moves it into the game folder, one
+// after another. Failed files are listed in the answer's "failed"; a
+// cancellation ends the run with the "context canceled" error.
+core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& items);
+
+// Stops whatever step is registered in the App's cancellation slot.
+core::Json cancelUpdate(launcher::App& app);
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#include "game/update_check.h"
+
+#include "core/text.h"
+#include "game/clean_path.h"
+#include "game/manifest_reader.h"
+#include "game/sha256_file.h"
+
+namespace fs = std::filesystem;
+
+namespace game {
+
+core::Result<UpdateList> fetchUpdateList(core::HttpClient& http, const std::string& host) {
+    for (const char* suffix : {"/list.pak", "/data/list.pak"}) {
+        core::HttpRequest request;
+        request.method = "GET";
+        request.url = host + suffix;
+        auto response = http.send(request, core::CancelToken::background());
+        if (!response) continue;
+        if (response->status < 400 && !core::isBlank(response->body))
+            return UpdateList{std::move(response->body), request.url};
+    }
+    return core::Error("không tải được list.pak");
+}
+
+namespace {
+
+// Why `item` needs downloading, or "" when the local file is current.
+const char* staleReason(const UpdateItem& item, const fs::path& local, bool hashChecked) {
+    std::error_code ec;
+    auto st = fs::status(local, ec);
+    if (ec || !fs::exists(st) || fs::is_directory(st)) return "missing";
+    if (!hashChecked) return "";
+    if (!item.Hash.empty()) {
+        auto hash = sha256File(local);
+        return !hash || !core::iequals(*hash, item.Hash) ? "hash" : "";
+    }
+    if (item.Size > 0) {
+        auto size = fs::file_size(local, ec);
+        if (ec || static_cast<int64_t>(size) != item.Size) return "size";
+    }
+    return "";
+}
+
+}  // namespace
+
+core::Json checkUpdates(const GameEnv& env) {
+    launcher::AppConfig config = env.syncConfig();
+    if (core::isBlank(config.GameUpdateHost))
+        return core::Json{{"updates", core::Json::array()}, {"message", "Chưa cấu hình update host"}, {"host", ""}};
+    std::string host = core::trimRight(config.GameUpdateHost, '/');
+
+    auto list = fetchUpdateList(env.app->http(), host);
+    if (!list) {
+        return core::Json{{"updates", core::Json::array()},
+                          {"message", "Không tải được list.pak: " + list.error().text()},
+                          {"host", host}};
+    }
+    std::vector<UpdateItem> items = parseUpdateManifest(list->text);
+    std::set<std::string> hashChecked = parseUpdateHashFiles(config.GameUpdateHashFiles);
+    fs::path root = env.gameDir();
+
+    core::Json updates = core::Json::array();
+    const int64_t total = static_cast<int64_t>(items.size());
+    int64_t checked = 0;
+    for (const auto& item : items) {
+        const char* reason = staleReason(item, joinClean(root, item.RelPath), hashChecked.count(item.RelPath) > 0);
+        if (*reason)
+            updates.push_back(
+                core::Json{{"relPath", item.RelPath}, {"hash", item.Hash}, {"size", item.Size}, {"reason", reason}});
+        ++checked;
+        env.app->emitProgress(
+            core::Json{{"phase", "check"}, {"checked", checked}, {"total", total}, {"percent", checked * 100 / total}});
+    }
+    bool upToDate = updates.empty();
+    return core::Json{{"updates", std::move(updates)},
+                      {"host", host},
+                      {"listUrl", list->listUrl},
+                      {"localRoot", root.string()},
+                      {"total", total},
+                      {"checked", checked},
+                      {"upToDate", upToDate}};
+}
+
+}  // namespace game
