@@ -11,7 +11,7 @@ export interface GameEntry {
 export function GameList({ siteName, games, onSelect }: { siteName: string; games: GameEntry[]; onSelect(id: string): void }) {
   return (
     <section className="game-list">
-      <p className="game-list__site">{siteName}</p>
+      <h2 className="game-list__site">{siteName}</h2>
       <h1 className="game-list__title">Danh sách Games</h1>
       <ul className="game-list__genres" aria-label="Thể loại">
         {GENRES.map((genre) => (

@@ -168,6 +168,7 @@ export function AuthDialog() {
               type="text"
               name="account"
               required
+              autoFocus
               autoComplete="username"
               placeholder="Tài khoản..."
               value={account}
