@@ -100,12 +100,23 @@ public:
     void emitEvent(const std::string& name, const core::Json& payload) override {
         bytes_ += name.size() + core::dumpJson(payload).size();
         ++events_;
+        times_.push_back(std::chrono::steady_clock::now());
     }
     void runScript(const std::string&) override {}
     void quit() override {}
     uint64_t events() const { return events_; }
+    // Shortest time between two records, the last record left out (it
+    // reports completion whenever that comes). Call between runs.
+    double shortestGapMs() const {
+        double gap = 1e300;
+        for (size_t i = 1; i + 1 < times_.size(); ++i)
+            gap = std::min(gap, std::chrono::duration<double, std::milli>(times_[i] - times_[i - 1]).count());
+        return gap;
+    }
+    void clearTimes() { times_.clear(); }
 
 private:
+    std::vector<std::chrono::steady_clock::time_point> times_;
     uint64_t bytes_ = 0;
     uint64_t events_ = 0;
 };

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--serve") return serve(argv[2], argv[3]);
 
     constexpr uint64_t kSize = 1ull << 30;
+    constexpr int kRounds = 4;
     ScratchDir scratch("download");
     fs::path big = scratch.path() / "big.bin";
     writeNoise(big, kSize, 7);
@@ -66,10 +67,13 @@ int main(int argc, char** argv) {
     sh("cat '" + big.string() + "' > /dev/null");  // the server reads from the page cache
     double tCurl = 1e300, tOurs = 1e300;
     int64_t rssGrowthKb = 0;
-    for (int round = 0; round < 3; ++round) {
+    double shortestGap = 1e300;
+    auto runCurl = [&] {
         fs::remove(target);
         tCurl = std::min(tCurl, seconds([&] { sh(curl); }));
-        if (fs::file_size(target) != kSize) return 1;
+        if (fs::file_size(target) != kSize) std::exit(1);
+    };
+    auto runOurs = [&] {
         fs::remove(target);
         resetPeakRss();
         int64_t before = statusKb("VmRSS");
@@ -80,15 +84,28 @@ int main(int argc, char** argv) {
                              }
                          }));
         rssGrowthKb = std::max(rssGrowthKb, statusKb("VmHWM") - before);
-        if (fs::file_size(target) != kSize) return 1;
+        shortestGap = std::min(shortestGap, ctx.shortestGapMs());
+        ctx.clearTimes();
+        if (fs::file_size(target) != kSize) std::exit(1);
+    };
+    // Alternating order, so neither side always follows the other's writes.
+    for (int round = 0; round < kRounds; ++round) {
+        if (round % 2) {
+            runOurs();
+            runCurl();
+        } else {
+            runCurl();
+            runOurs();
+        }
     }
     core::HttpRequest quit;
     quit.url = base + "/quit";
     (void)app.http().send(quit, core::CancelToken());
 
     double mib = double(kSize) / (1 << 20);
-    std::printf("downloadFile: %.0f MiB from a loopback server, %llu progress events\n", mib,
+    std::printf("downloadFile: %.0f MiB from a loopback server, best of %d runs, %llu progress events\n", mib, kRounds,
                 static_cast<unsigned long long>(ctx.events()));
+    std::printf("  shortest gap between progress records: %.0f ms (limit 200)\n", shortestGap);
     std::printf("  curl -o       %.3f s  %.0f MiB/s\n", tCurl, mib / tCurl);
     std::printf("  downloadFile  %.3f s  %.0f MiB/s\n", tOurs, mib / tOurs);
     std::printf("  throughput ratio (ours / curl): %.2f (target >= 0.90)\n", tCurl / tOurs);

@@ -86,12 +86,14 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
     ManifestWalk walk(sourceDir, outputFile);
     if (auto err = walk.walk(sourceDir, "")) return core::Error("Tạo manifest thất bại", *err);
 
+    // Sorted by the lower-cased path; the walk's order breaks ties.
+    std::vector<std::pair<std::string, UpdateManifestEntry>> keyed;
+    keyed.reserve(walk.entries().size());
+    for (auto& e : walk.entries()) keyed.emplace_back(core::toLower(e.RelPath), std::move(e));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     UpdateManifest manifest;
-    manifest.entries = std::move(walk.entries());
-    std::stable_sort(manifest.entries.begin(), manifest.entries.end(),
-                     [](const UpdateManifestEntry& a, const UpdateManifestEntry& b) {
-                         return core::toLower(a.RelPath) < core::toLower(b.RelPath);
-                     });
+    manifest.entries.reserve(keyed.size());
+    for (auto& [key, e] : keyed) manifest.entries.push_back(std::move(e));
     std::string text;
     for (const auto& e : manifest.entries) {
         text += e.RelPath;

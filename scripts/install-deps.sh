@@ -13,6 +13,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libarchive-dev
   # the 7-Zip console program the launcher carries inside itself
   7zip
+  # scripts: make run waits for the portal with it; benchmarks compare against it
+  curl
   # pages (chromium: the page tests drive it headless through playwright-core)
   nodejs npm chromium
 )
