@@ -11,6 +11,8 @@ packages=(
   # C++ libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libarchive-dev
+  # portal server
+  libsqlite3-dev libsodium-dev
   # the 7-Zip console program the launcher carries inside itself
   7zip
   # scripts: make run waits for the portal with it; benchmarks compare against it

@@ -1,0 +1,54 @@
+// GET /admin/dashboard: figures computed from the database.
+//   totalUsers        all player accounts
+//   activeUsers       accounts not locked (nExtPoint 1)
+//   todayTransactions transactions created since 00:00 UTC today
+//   monthlyRevenue    VND of successful transactions since the 1st of this month (UTC)
+//   recentTransactions the latest 10 transactions
+#include <chrono>
+
+#include "server/app/route_families.h"
+#include "server/payments/transaction_records.h"
+
+namespace portal {
+
+namespace {
+
+Reply dashboard(Services& s) {
+    using namespace std::chrono;
+    sys_seconds nowTp{seconds{s.now()}};
+    auto today = floor<days>(nowTp);
+    year_month_day ymd{today};
+    sys_days monthStart{ymd.year() / ymd.month() / 1};
+    int64_t dayStart = duration_cast<seconds>(today.time_since_epoch()).count();
+    int64_t month = duration_cast<seconds>(monthStart.time_since_epoch()).count();
+
+    auto figures = s.db.one(
+        "SELECT (SELECT COUNT(*) FROM users) AS total_users, "
+        "(SELECT COUNT(*) FROM users WHERE n_ext_point = 1) AS active_users, "
+        "(SELECT COUNT(*) FROM transactions WHERE created_at >= ?) AS today_tx, "
+        "(SELECT COALESCE(SUM(amount_actual), 0) FROM transactions WHERE status = 1 AND updated_at >= ?) AS revenue",
+        {dayStart, month});
+    auto recent = s.db.query(std::string("SELECT ") + payments::kTxColumns +
+                             " FROM transactions t ORDER BY t.id DESC LIMIT 10");
+    if (!figures || !*figures || !recent) return serverError();
+    core::Json rows = core::Json::array();
+    for (const auto& r : *recent) {
+        core::Json j = payments::transactionJson(r, s.now());
+        j["status"] = r.integer("status");
+        rows.push_back(j);
+    }
+    const auto& f = **figures;
+    return ok({{"totalUsers", f.integer("total_users")},
+               {"activeUsers", f.integer("active_users")},
+               {"todayTransactions", f.integer("today_tx")},
+               {"monthlyRevenue", f.integer("revenue")},
+               {"recentTransactions", rows}});
+}
+
+}  // namespace
+
+void registerDashboardRoutes(Router& r, Services& s) {
+    r.get("/admin/dashboard", Access::Admin, [&s](Ctx&) { return dashboard(s); });
+}
+
+}  // namespace portal

@@ -1,0 +1,41 @@
+#pragma once
+// Everything the portal server is started with. main.cpp fills it from the
+// command line and environment; tests fill it directly.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace portal {
+
+struct PortalOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;  // 0 picks a free port
+    std::filesystem::path dataDir;
+    std::vector<std::string> allowOrigins;  // besides loopback origins
+    bool allowPrivateFetch = false;          // image fetch-by-link may reach private addresses
+    std::string publicUrl;                   // origin used for absolute links; empty: from the Host header
+
+    int64_t playerAccessTtl = 7 * 24 * 3600;
+    int64_t playerRefreshTtl = 30 * 24 * 3600;
+    int64_t adminAccessTtl = 15 * 60;
+    int64_t adminRefreshTtl = 7 * 24 * 3600;
+    bool fastPasswordHash = false;  // argon2id minimum limits, for tests
+
+    size_t maxImageBytes = 5 * 1024 * 1024;
+    size_t maxFileBytes = 20 * 1024 * 1024;
+    int fetchTimeoutSeconds = 10;
+
+    // Demo world created in an empty data folder.
+    bool seedDemo = true;
+    std::optional<std::string> adminPassword;   // else generated and printed once
+    std::optional<std::string> playerPassword;  // likewise
+    std::filesystem::path demoClientDir;        // folder holding the built demo game.exe
+
+    // Unix seconds; tests substitute a controllable clock.
+    std::function<int64_t()> clock;
+};
+
+}  // namespace portal

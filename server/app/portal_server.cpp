@@ -1,0 +1,135 @@
+#include "server/app/portal_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <system_error>
+
+#include "core/text.h"
+#include "server/app/route_families.h"
+#include "server/auth/password.h"
+#include "server/db/schema.h"
+#include "server/demo/demo_world.h"
+#include "server/http/cors.h"
+
+namespace portal {
+
+namespace fs = std::filesystem;
+
+PortalServer::~PortalServer() = default;
+
+core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions opt) {
+    auth::initCrypto();
+    if (!opt.clock) {
+        opt.clock = [] {
+            return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count());
+        };
+    }
+    if (opt.dataDir.empty()) return core::Error("no data folder given");
+    std::error_code ec;
+    opt.dataDir = fs::absolute(opt.dataDir, ec);
+    fs::create_directories(opt.dataDir / "uploads", ec);
+    if (ec) return core::Error("create data folder " + opt.dataDir.string() + ": " + ec.message());
+
+    fs::path dbFile = opt.dataDir / "portal.db";
+    auto database = db::Database::open(dbFile);
+    if (!database) return core::Error("open database", database.error());
+    // The database holds password hashes and the sealed secrets: owner only.
+    fs::permissions(dbFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    if (auto st = db::createSchema(**database)) return *st;
+
+    auto box = auth::SecretBox::open(opt.dataDir / "secret.key");
+    if (!box) return box.error();
+
+    std::unique_ptr<PortalServer> p(new PortalServer());
+    p->services_ = std::make_unique<Services>(std::move(opt), std::move(*database), std::move(*box));
+    // A folder without any admin account is new (or its first start failed
+    // before committing): the demo world is created in one transaction.
+    auto admins = p->services_->db.one("SELECT COUNT(*) AS n FROM admins");
+    if (!admins || !*admins) return core::Error("read accounts");
+    if ((*admins)->integer("n") == 0 && p->services_->opt.seedDemo) {
+        auto seeded = demo::createDemoWorld(*p->services_);
+        if (!seeded) return core::Error("create demo world", seeded.error());
+        p->notice_ = *seeded;
+    }
+    p->http_ = std::make_unique<httplib::Server>();
+    p->installRoutes();
+    return p;
+}
+
+void PortalServer::installRoutes() {
+    Services& s = *services_;
+    httplib::Server& http = *http_;
+    size_t maxBody = std::max(s.opt.maxFileBytes, s.opt.maxImageBytes) + 1024 * 1024;
+    http.set_payload_max_length(maxBody);
+    http.set_read_timeout(30, 0);
+    http.set_write_timeout(30, 0);
+    installCors(http, CorsPolicy(s.opt.allowOrigins));
+    http.set_mount_point("/uploads", (s.opt.dataDir / "uploads").string());
+    // Stored files are served as data, never as pages of this origin.
+    http.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (core::startsWith(req.path, "/uploads/")) {
+            res.set_header("X-Content-Type-Options", "nosniff");
+            res.set_header("Content-Security-Policy", "default-src 'none'; img-src 'self'; sandbox");
+            if (core::startsWith(req.path, "/uploads/files/")) res.set_header("Content-Disposition", "attachment");
+        }
+    });
+    http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty() || req.method == "OPTIONS") return;
+        std::string msg = res.status == 404   ? "Không tìm thấy đường dẫn"
+                          : res.status == 413 ? "Dữ liệu gửi lên quá lớn"
+                          : res.status == 405 ? "Phương thức không được hỗ trợ"
+                                              : "Yêu cầu không hợp lệ";
+        res.set_content(core::dumpJson({{"success", false}, {"message", msg}}), "application/json; charset=utf-8");
+    });
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        res.status = 500;
+        res.set_content(core::dumpJson({{"success", false}, {"message", "Lỗi hệ thống, vui lòng thử lại sau"}}),
+                        "application/json; charset=utf-8");
+    });
+
+    Router r(http, "/api", [&s](const std::string& token) { return s.sessions.resolveAccess(token); });
+    registerPlayerAuthRoutes(r, s);
+    registerAdminAuthRoutes(r, s);
+    registerWebSettingRoutes(r, s);
+    registerAppConfigRoutes(r, s);
+    registerConfigSettingRoutes(r, s);
+    registerGameDbRoutes(r, s);
+    registerNewsRoutes(r, s);
+    registerAdminNewsRoutes(r, s);
+    registerAdminBannerRoutes(r, s);
+    registerPostImageRoutes(r, s);
+    registerProfileRoutes(r, s);
+    registerAdminUserRoutes(r, s);
+    registerPlayerPaymentRoutes(r, s);
+    registerPaymentCallbackRoutes(r, s);
+    registerPaymentSettingRoutes(r, s);
+    registerCardRoutes(r, s);
+    registerDashboardRoutes(r, s);
+    registerFileRoutes(r, s);
+    registerLogRoutes(r, s);
+    registerClientUpdateRoutes(r, s);
+    registerManifestConfigRoutes(r, s);
+    registerManifestCreateRoutes(r, s);
+}
+
+core::Result<int> PortalServer::bind() {
+    const auto& o = services_->opt;
+    if (o.port == 0) {
+        port_ = http_->bind_to_any_port(o.host);
+        if (port_ <= 0) return core::Error("cannot listen on " + o.host);
+    } else {
+        if (!http_->bind_to_port(o.host, o.port))
+            return core::Error("cannot listen on " + o.host + ":" + std::to_string(o.port));
+        port_ = o.port;
+    }
+    return port_;
+}
+
+bool PortalServer::run() { return http_->listen_after_bind(); }
+
+void PortalServer::stop() { http_->stop(); }
+
+}  // namespace portal

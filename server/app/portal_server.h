@@ -1,0 +1,47 @@
+#pragma once
+// The portal API server: opens the data folder, builds the services, creates
+// the demo world in an empty folder, and serves "/api/..." and "/uploads/...".
+//
+// Lifecycle: create() → bind() → run() (blocks) ; stop() from any thread ends
+// run(). The object must outlive run().
+#include <memory>
+#include <string>
+
+#include "core/error.h"
+#include "server/app/options.h"
+#include "server/app/services.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace portal {
+
+class PortalServer {
+public:
+    ~PortalServer();
+    static core::Result<std::unique_ptr<PortalServer>> create(PortalOptions options);
+
+    // Binds the listening socket; answers the port (useful with port 0).
+    core::Result<int> bind();
+    // Serves until stop(). False when serving failed.
+    bool run();
+    void stop();
+
+    int port() const { return port_; }
+    Services& services() { return *services_; }
+    // What the first start created and must be shown once (generated
+    // passwords); empty on later starts.
+    const std::string& firstStartNotice() const { return notice_; }
+
+private:
+    PortalServer() = default;
+    void installRoutes();
+
+    std::unique_ptr<Services> services_;
+    std::unique_ptr<httplib::Server> http_;
+    int port_ = 0;
+    std::string notice_;
+};
+
+}  // namespace portal

@@ -1,0 +1,28 @@
+#include "server/app/services.h"
+
+#include <httplib.h>
+
+#include "core/text.h"
+
+namespace portal {
+
+Services::Services(PortalOptions options, std::unique_ptr<db::Database> database, auth::SecretBox secretBox)
+    : opt(std::move(options)),
+      dbPtr(std::move(database)),
+      db(*dbPtr),
+      hasher(opt.fastPasswordHash),
+      secrets(std::move(secretBox)),
+      sessions(db, opt.clock),
+      throttle(opt.clock, auth::LoginThrottle::Limits{}),
+      settings(db),
+      uploads(opt.dataDir / "uploads"),
+      log(db, opt.clock) {}
+
+std::string Services::publicOrigin(const httplib::Request& req) const {
+    if (!core::isBlank(opt.publicUrl)) return core::trimSpaceAndSlashes(opt.publicUrl);
+    std::string host = req.get_header_value("Host");
+    if (host.empty()) host = opt.host + ":" + std::to_string(opt.port);
+    return "http://" + host;
+}
+
+}  // namespace portal

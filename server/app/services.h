@@ -1,0 +1,43 @@
+#pragma once
+// The shared state every route family works with. Built once by
+// PortalServer; all members are thread-safe.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/app/options.h"
+#include "server/auth/login_throttle.h"
+#include "server/auth/password.h"
+#include "server/auth/secret_box.h"
+#include "server/auth/sessions.h"
+#include "server/db/database.h"
+#include "server/logs/activity_log.h"
+#include "server/media/upload_store.h"
+#include "server/settings/settings_store.h"
+
+namespace httplib {
+struct Request;
+}
+
+namespace portal {
+
+struct Services {
+    Services(PortalOptions options, std::unique_ptr<db::Database> database, auth::SecretBox secretBox);
+
+    PortalOptions opt;
+    std::unique_ptr<db::Database> dbPtr;
+    db::Database& db;
+    auth::PasswordHasher hasher;
+    auth::SecretBox secrets;
+    auth::SessionStore sessions;
+    auth::LoginThrottle throttle;
+    settings::SettingsStore settings;
+    media::UploadStore uploads;
+    logs::ActivityLog log;
+
+    int64_t now() const { return opt.clock(); }
+    // The origin absolute links use: --public-url, else "http://" + Host.
+    std::string publicOrigin(const httplib::Request& req) const;
+};
+
+}  // namespace portal

@@ -1,0 +1,105 @@
+// POST /auth/login, /auth/register, /auth/logout; GET /auth/me.
+#include "core/text.h"
+#include "server/app/route_families.h"
+#include "server/http/fields.h"
+#include "server/users/user_json.h"
+
+namespace portal {
+
+namespace {
+
+const char* kThrottleScope = "player";
+
+bool registrationOpen(Services& s) {
+    return core::toLower(core::trim(s.settings.text("web", "registration_enabled", "true"))) != "false";
+}
+
+Reply login(Services& s, Ctx& c) {
+    auto body = c.json();
+    if (!body) return badJson();
+    Fields f(*body);
+    auto account = f.text("account", true, 64);
+    auto password = f.text("password", true, 128);
+    if (!f.ok()) return invalidField(f.firstBad());
+    std::string name = core::trim(*account);
+    if (name.empty() || password->empty()) return fail(400, "Vui lòng nhập tài khoản và mật khẩu");
+    if (s.throttle.blocked(kThrottleScope, name, c.address()))
+        return fail(429, "Bạn đã đăng nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
+
+    auto row = s.db.one("SELECT id, password_hash, n_ext_point FROM users WHERE account = ?", {name});
+    if (!row) return serverError();
+    bool good = *row && s.hasher.verify((*row)->text("password_hash"), *password);
+    if (!good) {
+        s.throttle.recordFailure(kThrottleScope, name, c.address());
+        s.log.record(name, "login_failed", "Đăng nhập thất bại", c.address());
+        return fail(401, "Sai tài khoản hoặc mật khẩu");
+    }
+    if ((*row)->integer("n_ext_point") == 0) return fail(403, "Tài khoản đã bị khoá");
+    s.throttle.recordSuccess(kThrottleScope, name);
+    int64_t id = (*row)->integer("id");
+    auto tokens = s.sessions.open(Principal::Kind::Player, id, {s.opt.playerAccessTtl, s.opt.playerRefreshTtl});
+    if (!tokens) return serverError();
+    auto user = s.db.one(std::string("SELECT ") + users::kUserColumns + " FROM users WHERE id = ?", {id});
+    if (!user || !*user) return serverError();
+    s.log.record((*user)->text("account"), "login", "Người chơi đăng nhập", c.address());
+    return ok({{"message", "Đăng nhập thành công"},
+               {"token", tokens->access},
+               {"refreshToken", tokens->refresh},
+               {"expiresAt", tokens->accessExpires},
+               {"user", users::userJson(**user)}});
+}
+
+Reply registerAccount(Services& s, Ctx& c) {
+    if (!registrationOpen(s)) return fail(403, "Hệ thống đang tắt đăng ký tài khoản");
+    auto body = c.json();
+    if (!body) return badJson();
+    Fields f(*body);
+    auto account = f.text("account", true, 64);
+    auto password = f.text("password", true, 128);
+    auto email = f.text("email", false, 200);
+    auto phone = f.text("phone", false, 40);
+    if (!f.ok()) return invalidField(f.firstBad());
+    std::string name = core::trim(*account);
+    std::string mail = core::trim(email.value_or(""));
+    std::string tel = core::trim(phone.value_or(""));
+    if (!users::validAccountName(name)) return fail(400, "Tài khoản phải dài 4-20 ký tự, chỉ gồm chữ, số và dấu _");
+    if (!users::validPassword(*password)) return fail(400, "Mật khẩu phải dài 6-64 ký tự");
+    if (!users::validEmail(mail)) return fail(400, "Email không hợp lệ");
+    if (!tel.empty() && !users::validPhone(tel)) return fail(400, "Số điện thoại không hợp lệ");
+
+    auto exists = s.db.one("SELECT id FROM users WHERE account = ?", {name});
+    if (!exists) return serverError();
+    if (*exists) return fail(409, "Tài khoản đã tồn tại");
+    auto hash = s.hasher.hash(*password);
+    if (!hash) return serverError();
+    auto r = s.db.run(
+        "INSERT INTO users(account, password_hash, password2_hash, email, phone, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        {name, *hash, *hash, mail, tel, s.now()});
+    if (!r) return fail(409, "Tài khoản đã tồn tại");
+    s.log.record(name, "register", "Đăng ký tài khoản mới", c.address());
+    return ok({{"message", "Đăng ký thành công"}});
+}
+
+Reply me(Services& s, Ctx& c) {
+    auto user = s.db.one(std::string("SELECT ") + users::kUserColumns + " FROM users WHERE id = ?", {c.who->id});
+    if (!user) return serverError();
+    if (!*user) return fail(401, "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại");
+    return ok({{"user", users::userJson(**user)}});
+}
+
+Reply logout(Services& s, Ctx& c) {
+    if (s.sessions.revoke(c.who->sessionId)) return serverError();
+    return ok({{"message", "Đã đăng xuất"}});
+}
+
+}  // namespace
+
+void registerPlayerAuthRoutes(Router& r, Services& s) {
+    r.post("/auth/login", Access::Public, [&s](Ctx& c) { return login(s, c); });
+    r.post("/auth/register", Access::Public, [&s](Ctx& c) { return registerAccount(s, c); });
+    r.get("/auth/me", Access::Player, [&s](Ctx& c) { return me(s, c); });
+    r.post("/auth/logout", Access::Player, [&s](Ctx& c) { return logout(s, c); });
+}
+
+}  // namespace portal

@@ -1,0 +1,26 @@
+#pragma once
+// Seals secrets that the server must be able to read back (the game
+// database password) with a key kept in its own owner-only file in the data
+// folder, so the database alone does not reveal them.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/error.h"
+
+namespace auth {
+
+class SecretBox {
+public:
+    // Reads the key file, creating it with a fresh random key when missing.
+    static core::Result<SecretBox> open(const std::filesystem::path& keyFile);
+
+    SecretBox() = default;
+    std::string seal(const std::string& plain) const;  // hex of nonce + ciphertext
+    std::optional<std::string> unseal(const std::string& sealed) const;
+
+private:
+    std::string key_;
+};
+
+}  // namespace auth

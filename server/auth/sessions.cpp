@@ -1,0 +1,83 @@
+#include "server/auth/sessions.h"
+
+#include "core/sha256.h"
+#include "server/auth/password.h"
+
+namespace auth {
+
+using Kind = portal::Principal::Kind;
+
+namespace {
+const char* kindName(Kind k) { return k == Kind::Admin ? "admin" : "player"; }
+}  // namespace
+
+std::string tokenDigest(const std::string& token) {
+    auto d = core::Sha256::of(token);
+    return core::toHex(d.data(), d.size());
+}
+
+core::Result<TokenPair> SessionStore::open(Kind kind, int64_t subjectId, SessionTtl ttl) {
+    TokenPair p{randomHex(32), randomHex(32), now_() + ttl.access, now_() + ttl.refresh};
+    auto r = db_.run(
+        "INSERT INTO sessions(kind, subject_id, access_hash, access_expires, refresh_hash, refresh_expires, "
+        "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {std::string(kindName(kind)), subjectId, tokenDigest(p.access), p.accessExpires, tokenDigest(p.refresh),
+         p.refreshExpires, now_()});
+    if (!r) return core::Error("open session", r.error());
+    return p;
+}
+
+std::optional<portal::Principal> SessionStore::resolveAccess(const std::string& accessToken) {
+    auto row = db_.one(
+        "SELECT s.id AS sid, s.kind AS kind, s.subject_id AS subject, "
+        "CASE s.kind WHEN 'admin' THEN (SELECT username FROM admins WHERE id = s.subject_id) "
+        "ELSE (SELECT account FROM users WHERE id = s.subject_id) END AS name "
+        "FROM sessions s WHERE s.access_hash = ? AND s.revoked = 0 AND s.access_expires > ?",
+        {tokenDigest(accessToken), now_()});
+    if (!row || !*row || (*row)->isNull("name")) return std::nullopt;
+    const auto& r = **row;
+    portal::Principal p;
+    p.kind = r.text("kind") == "admin" ? Kind::Admin : Kind::Player;
+    p.id = r.integer("subject");
+    p.name = r.text("name");
+    p.sessionId = r.integer("sid");
+    return p;
+}
+
+core::Result<std::optional<TokenPair>> SessionStore::rotate(const std::string& refreshToken, Kind kind,
+                                                            SessionTtl ttl) {
+    std::optional<TokenPair> out;
+    auto st = db_.transaction([&]() -> core::Status {
+        auto row = db_.one(
+            "SELECT id FROM sessions WHERE refresh_hash = ? AND kind = ? AND revoked = 0 AND refresh_expires > ?",
+            {tokenDigest(refreshToken), std::string(kindName(kind)), now_()});
+        if (!row) return row.error();
+        if (!*row) return std::nullopt;
+        TokenPair p{randomHex(32), randomHex(32), now_() + ttl.access, now_() + ttl.refresh};
+        auto upd = db_.run(
+            "UPDATE sessions SET access_hash = ?, access_expires = ?, refresh_hash = ?, refresh_expires = ? "
+            "WHERE id = ?",
+            {tokenDigest(p.access), p.accessExpires, tokenDigest(p.refresh), p.refreshExpires,
+             (*row)->integer("id")});
+        if (!upd) return upd.error();
+        out = std::move(p);
+        return std::nullopt;
+    });
+    if (st) return core::Error("rotate session", *st);
+    return out;
+}
+
+core::Status SessionStore::revoke(int64_t sessionId) {
+    auto r = db_.run("UPDATE sessions SET revoked = 1 WHERE id = ?", {sessionId});
+    if (!r) return r.error();
+    return std::nullopt;
+}
+
+core::Status SessionStore::revokeOthers(Kind kind, int64_t subjectId, int64_t keepSessionId) {
+    auto r = db_.run("UPDATE sessions SET revoked = 1 WHERE kind = ? AND subject_id = ? AND id <> ?",
+                     {std::string(kindName(kind)), subjectId, keepSessionId});
+    if (!r) return r.error();
+    return std::nullopt;
+}
+
+}  // namespace auth

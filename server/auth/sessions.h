@@ -1,0 +1,52 @@
+#pragma once
+// Sign-in sessions: each holds one access token and one refresh token, both
+// opaque random texts of which only the SHA-256 is stored. Logout revokes the
+// session; a refresh replaces both tokens (the old refresh token stops
+// working at once). Thread-safe through the database's lock.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/error.h"
+#include "server/db/database.h"
+#include "server/http/router.h"
+
+namespace auth {
+
+struct TokenPair {
+    std::string access;
+    std::string refresh;
+    int64_t accessExpires = 0;  // Unix seconds
+    int64_t refreshExpires = 0;
+};
+
+struct SessionTtl {
+    int64_t access = 0;   // seconds
+    int64_t refresh = 0;  // seconds
+};
+
+class SessionStore {
+public:
+    SessionStore(db::Database& db, std::function<int64_t()> clock) : db_(db), now_(std::move(clock)) {}
+
+    core::Result<TokenPair> open(portal::Principal::Kind kind, int64_t subjectId, SessionTtl ttl);
+    // The owner of a live access token; nullopt otherwise.
+    std::optional<portal::Principal> resolveAccess(const std::string& accessToken);
+    // Exchanges a live refresh token of `kind` for a new pair; nullopt when
+    // the token is unknown, expired, revoked or of another kind.
+    core::Result<std::optional<TokenPair>> rotate(const std::string& refreshToken, portal::Principal::Kind kind,
+                                                  SessionTtl ttl);
+    core::Status revoke(int64_t sessionId);
+    // Ends every session of one subject except `keepSessionId`.
+    core::Status revokeOthers(portal::Principal::Kind kind, int64_t subjectId, int64_t keepSessionId);
+
+private:
+    db::Database& db_;
+    std::function<int64_t()> now_;
+};
+
+// Lower-case hex SHA-256 of a token: the only form that is stored.
+std::string tokenDigest(const std::string& token);
+
+}  // namespace auth

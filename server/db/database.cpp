@@ -1,0 +1,166 @@
+#include "server/db/database.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+
+namespace db {
+
+bool Row::isNull(const std::string& name) const {
+    auto it = cols_.find(name);
+    return it == cols_.end() || std::holds_alternative<std::nullptr_t>(it->second);
+}
+
+std::string Row::text(const std::string& name) const {
+    auto it = cols_.find(name);
+    if (it == cols_.end()) return "";
+    const Value& v = it->second;
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    if (auto i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (auto d = std::get_if<double>(&v)) return std::to_string(*d);
+    return "";
+}
+
+int64_t Row::integer(const std::string& name, int64_t fallback) const {
+    auto it = cols_.find(name);
+    if (it == cols_.end()) return fallback;
+    const Value& v = it->second;
+    if (auto i = std::get_if<int64_t>(&v)) return *i;
+    if (auto d = std::get_if<double>(&v)) return static_cast<int64_t>(*d);
+    if (auto s = std::get_if<std::string>(&v)) {
+        int64_t out = 0;
+        auto [p, ec] = std::from_chars(s->data(), s->data() + s->size(), out);
+        if (ec == std::errc() && p == s->data() + s->size()) return out;
+    }
+    return fallback;
+}
+
+Database::~Database() { sqlite3_close_v2(h_); }
+
+core::Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& file) {
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(file.string().c_str(), &h,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
+        sqlite3_close_v2(h);
+        return core::Error("open " + file.string() + ": " + msg);
+    }
+    sqlite3_busy_timeout(h, 5000);
+    std::unique_ptr<Database> d(new Database(h));
+    if (auto st = d->execScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) return *st;
+    return d;
+}
+
+core::Status Database::execScript(std::string_view sql) {
+    std::lock_guard lk(mu_);
+    char* err = nullptr;
+    std::string s(sql);
+    if (sqlite3_exec(h_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "sqlite error";
+        sqlite3_free(err);
+        return core::Error(msg);
+    }
+    return std::nullopt;
+}
+
+core::Result<Rows> Database::step(std::string_view sql, const std::vector<Value>& params, int64_t* changes) {
+    std::lock_guard lk(mu_);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h_, sql.data(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
+        return core::Error(std::string("prepare: ") + sqlite3_errmsg(h_));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+    for (size_t i = 0; i < params.size(); ++i) {
+        int idx = static_cast<int>(i) + 1;
+        const Value& v = params[i];
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::nullptr_t>(v)) rc = sqlite3_bind_null(st, idx);
+        else if (auto n = std::get_if<int64_t>(&v)) rc = sqlite3_bind_int64(st, idx, *n);
+        else if (auto d = std::get_if<double>(&v)) rc = sqlite3_bind_double(st, idx, *d);
+        else {
+            const std::string& s = std::get<std::string>(v);
+            rc = sqlite3_bind_text(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) return core::Error(std::string("bind: ") + sqlite3_errmsg(h_));
+    }
+    Rows rows;
+    for (;;) {
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) return core::Error(std::string("step: ") + sqlite3_errmsg(h_));
+        Row row;
+        int n = sqlite3_column_count(st);
+        for (int c = 0; c < n; ++c) {
+            std::string name = sqlite3_column_name(st, c);
+            switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: row.set(name, static_cast<int64_t>(sqlite3_column_int64(st, c))); break;
+                case SQLITE_FLOAT: row.set(name, sqlite3_column_double(st, c)); break;
+                case SQLITE_NULL: row.set(name, nullptr); break;
+                default: {
+                    auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                    row.set(name, std::string(p ? p : "", sqlite3_column_bytes(st, c)));
+                }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (changes) *changes = sqlite3_changes64(h_);
+    return rows;
+}
+
+core::Result<Rows> Database::query(std::string_view sql, const std::vector<Value>& params) {
+    return step(sql, params, nullptr);
+}
+
+core::Result<int64_t> Database::run(std::string_view sql, const std::vector<Value>& params) {
+    int64_t changes = 0;
+    auto r = step(sql, params, &changes);
+    if (!r) return r.error();
+    return changes;
+}
+
+core::Result<std::optional<Row>> Database::one(std::string_view sql, const std::vector<Value>& params) {
+    auto r = step(sql, params, nullptr);
+    if (!r) return r.error();
+    if (r->empty()) return std::optional<Row>();
+    return std::optional<Row>(std::move(r->front()));
+}
+
+int64_t Database::lastInsertId() {
+    std::lock_guard lk(mu_);
+    return sqlite3_last_insert_rowid(h_);
+}
+
+core::Status Database::transaction(const std::function<core::Status()>& fn) {
+    std::lock_guard lk(mu_);
+    if (depth_ > 0) {
+        ++depth_;
+        struct Leave {
+            int& d;
+            ~Leave() { --d; }
+        } leave{depth_};
+        return fn();
+    }
+    if (auto st = execScript("BEGIN IMMEDIATE")) return st;
+    core::Status result;
+    ++depth_;
+    try {
+        result = fn();
+    } catch (...) {
+        --depth_;
+        execScript("ROLLBACK");
+        throw;
+    }
+    --depth_;
+    if (result) {
+        execScript("ROLLBACK");
+        return result;
+    }
+    if (auto st = execScript("COMMIT")) {
+        execScript("ROLLBACK");
+        return st;
+    }
+    return std::nullopt;
+}
+
+}  // namespace db

@@ -1,0 +1,131 @@
+#include "server/db/schema.h"
+
+namespace db {
+
+namespace {
+// Times are Unix seconds (UTC). Amounts are whole VND.
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS users (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  account TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  password2_hash TEXT NOT NULL DEFAULT '',
+  email TEXT NOT NULL DEFAULT '',
+  phone TEXT NOT NULL DEFAULT '',
+  n_ext_point INTEGER NOT NULL DEFAULT 1,
+  n_ext_point1 INTEGER NOT NULL DEFAULT 0,
+  n_ext_point2 INTEGER NOT NULL DEFAULT 0,
+  tien_that INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS admins (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  username TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  last_login_at INTEGER
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  kind TEXT NOT NULL CHECK (kind IN ('player', 'admin')),
+  subject_id INTEGER NOT NULL,
+  access_hash TEXT NOT NULL UNIQUE,
+  access_expires INTEGER NOT NULL,
+  refresh_hash TEXT NOT NULL UNIQUE,
+  refresh_expires INTEGER NOT NULL,
+  revoked INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS settings (
+  scope TEXT NOT NULL,
+  key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  PRIMARY KEY (scope, key)
+);
+CREATE TABLE IF NOT EXISTS news_posts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  title TEXT NOT NULL,
+  slug TEXT NOT NULL UNIQUE,
+  category TEXT NOT NULL,
+  image TEXT NOT NULL DEFAULT '',
+  link TEXT NOT NULL DEFAULT '',
+  description TEXT NOT NULL DEFAULT '',
+  content TEXT NOT NULL DEFAULT '',
+  is_hot INTEGER NOT NULL DEFAULT 0,
+  is_active INTEGER NOT NULL DEFAULT 1,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS banners (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  title TEXT NOT NULL DEFAULT '',
+  image TEXT NOT NULL DEFAULT '',
+  link TEXT NOT NULL DEFAULT '',
+  sort_order INTEGER NOT NULL DEFAULT 0,
+  is_active INTEGER NOT NULL DEFAULT 1,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS cards (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  card_key TEXT NOT NULL UNIQUE,
+  card_name TEXT NOT NULL,
+  rate INTEGER NOT NULL DEFAULT 100,
+  status INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS transactions (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  type TEXT NOT NULL CHECK (type IN ('card', 'bank')),
+  status INTEGER NOT NULL DEFAULT 0,
+  amount_requested INTEGER NOT NULL,
+  amount_actual INTEGER NOT NULL DEFAULT 0,
+  game_amount INTEGER NOT NULL DEFAULT 0,
+  bonus_amount INTEGER NOT NULL DEFAULT 0,
+  game_currency TEXT NOT NULL DEFAULT 'xu',
+  credit_column TEXT NOT NULL DEFAULT 'nExtPoint1',
+  trans_id TEXT UNIQUE,
+  transfer_content TEXT UNIQUE,
+  bank_key TEXT NOT NULL DEFAULT '',
+  expire_at INTEGER NOT NULL DEFAULT 0,
+  card_key TEXT NOT NULL DEFAULT '',
+  card_serial TEXT NOT NULL DEFAULT '',
+  card_pin TEXT NOT NULL DEFAULT '',
+  reference_code TEXT,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS transactions_user ON transactions(user_id, id);
+CREATE TABLE IF NOT EXISTS payment_events (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  reference_code TEXT NOT NULL UNIQUE,
+  content TEXT NOT NULL,
+  amount INTEGER NOT NULL,
+  account_number TEXT NOT NULL,
+  transaction_id INTEGER,
+  outcome TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS files (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  stored_path TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS logs (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  actor TEXT NOT NULL,
+  action TEXT NOT NULL,
+  detail TEXT NOT NULL DEFAULT '',
+  address TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL
+);
+)SQL";
+}  // namespace
+
+core::Status createSchema(Database& db) {
+    if (auto st = db.execScript(kSchema)) return core::Error("create schema", *st);
+    return std::nullopt;
+}
+
+}  // namespace db

@@ -1,0 +1,46 @@
+// GET /admin/logs?q=: the latest 200 activity entries, optionally those whose
+// actor, action or detail contains `q`.
+#include "core/text.h"
+#include "server/app/route_families.h"
+#include "server/users/user_json.h"
+
+namespace portal {
+
+namespace {
+
+std::string containsPattern(const std::string& q) {
+    std::string out = "%";
+    for (char ch : q) {
+        if (ch == '%' || ch == '_' || ch == '\\') out.push_back('\\');
+        out.push_back(ch);
+    }
+    return out + "%";
+}
+
+Reply list(Services& s, Ctx& c) {
+    std::string q = core::trim(c.query("q").value_or(""));
+    std::string sql = "SELECT id, actor, action, detail, created_at FROM logs";
+    std::vector<db::Value> params;
+    if (!q.empty()) {
+        sql += " WHERE actor LIKE ?1 ESCAPE '\\' OR action LIKE ?1 ESCAPE '\\' OR detail LIKE ?1 ESCAPE '\\'";
+        params.push_back(containsPattern(q));
+    }
+    auto rows = s.db.query(sql + " ORDER BY id DESC LIMIT 200", params);
+    if (!rows) return serverError();
+    core::Json items = core::Json::array();
+    for (const auto& r : *rows)
+        items.push_back({{"ID", r.integer("id")},
+                         {"Account", r.text("actor")},
+                         {"Action", r.text("action")},
+                         {"Detail", r.text("detail")},
+                         {"createdAt", users::isoTime(r.integer("created_at"))}});
+    return ok({{"logs", items}});
+}
+
+}  // namespace
+
+void registerLogRoutes(Router& r, Services& s) {
+    r.get("/admin/logs", Access::Admin, [&s](Ctx& c) { return list(s, c); });
+}
+
+}  // namespace portal

@@ -1,0 +1,96 @@
+// tavrin-portal: the reference portal API server.
+//
+//   tavrin-portal --listen 127.0.0.1:8080 --data DIR [--allow-origin ORIGIN]...
+//                 [--allow-private-fetch] [--public-url URL]
+//                 [--admin-token-ttl SECONDS] [--fast-password-hash]
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "core/text.h"
+#include "platform/paths.h"
+#include "server/app/portal_server.h"
+#include "server/http/fields.h"
+
+namespace {
+
+int usage(const std::string& why) {
+    std::cerr << "tavrin-portal: " << why << "\n"
+              << "usage: tavrin-portal --listen HOST:PORT --data DIR [--allow-origin ORIGIN]... "
+                 "[--allow-private-fetch] [--public-url URL] [--admin-token-ttl SECONDS] "
+                 "[--fast-password-hash]\n";
+    return 2;
+}
+
+std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return std::nullopt;
+    return std::string(v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    portal::PortalOptions opt;
+    opt.dataDir = "portal-data";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string(argv[++i]);
+        };
+        if (a == "--listen") {
+            auto v = value();
+            if (!v) return usage("--listen needs HOST:PORT");
+            auto colon = v->rfind(':');
+            auto port = colon == std::string::npos ? std::nullopt : portal::parseInteger(v->substr(colon + 1));
+            if (!port || *port < 0 || *port > 65535) return usage("bad --listen value");
+            opt.host = v->substr(0, colon);
+            if (opt.host.size() > 2 && opt.host.front() == '[') opt.host = opt.host.substr(1, opt.host.size() - 2);
+            opt.port = static_cast<int>(*port);
+        } else if (a == "--data") {
+            auto v = value();
+            if (!v) return usage("--data needs a folder");
+            opt.dataDir = *v;
+        } else if (a == "--allow-origin") {
+            auto v = value();
+            if (!v) return usage("--allow-origin needs an origin");
+            opt.allowOrigins.push_back(*v);
+        } else if (a == "--public-url") {
+            auto v = value();
+            if (!v) return usage("--public-url needs a URL");
+            opt.publicUrl = *v;
+        } else if (a == "--admin-token-ttl") {
+            auto v = value();
+            auto n = v ? portal::parseInteger(*v) : std::nullopt;
+            if (!n || *n <= 0) return usage("bad --admin-token-ttl value");
+            opt.adminAccessTtl = *n;
+        } else if (a == "--allow-private-fetch") {
+            opt.allowPrivateFetch = true;
+        } else if (a == "--fast-password-hash") {
+            opt.fastPasswordHash = true;
+        } else {
+            return usage("unknown option " + a);
+        }
+    }
+    opt.adminPassword = env("TAVRIN_PORTAL_ADMIN_PASSWORD");
+    opt.playerPassword = env("TAVRIN_PORTAL_PLAYER_PASSWORD");
+    if (auto exe = platform::executablePath()) opt.demoClientDir = exe->parent_path() / "demo-client";
+
+    auto server = portal::PortalServer::create(std::move(opt));
+    if (!server) {
+        std::cerr << "tavrin-portal: " << server.error().text() << "\n";
+        return 1;
+    }
+    auto& s = **server;
+    if (!s.firstStartNotice().empty()) std::cout << s.firstStartNotice() << std::flush;
+    auto port = s.bind();
+    if (!port) {
+        std::cerr << "tavrin-portal: " << port.error().text() << "\n";
+        return 1;
+    }
+    const auto& o = s.services().opt;
+    std::cout << "tavrin-portal: http://" << o.host << ":" << *port << "/api (data " << o.dataDir.string() << ")\n"
+              << std::flush;
+    return s.run() ? 0 : 1;
+}

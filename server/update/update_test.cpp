@@ -1,0 +1,69 @@
+#include <filesystem>
+#include <fstream>
+
+#include "server/test/portal_fixture.h"
+
+namespace portal::test {
+
+using UpdateTest = PortalFixture;
+
+TEST_F(UpdateTest, SelfUpdateCheckAndDownload) {
+    auto none = body(get("/api/client-update/check"));
+    EXPECT_EQ(none["success"], true);
+    EXPECT_EQ(none["exists"], false);
+
+    std::filesystem::create_directories(dataDir / "client-update");
+    std::ofstream(dataDir / "client-update" / "Tavrin.exe", std::ios::binary) << "launcher-moi";
+    auto found = body(get("/api/client-update/check"));
+    EXPECT_EQ(found["exists"], true);
+    EXPECT_EQ(found["fileName"], "Tavrin.exe");
+    EXPECT_EQ(found["size"], 12);
+    EXPECT_EQ(std::string(found["hash"]).size(), 64u);
+    EXPECT_EQ(found["downloadUrl"], "http://127.0.0.1:" + std::to_string(port) + "/api/client-update/download");
+    auto file = get("/api/client-update/download?t=123");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->status, 200);
+    EXPECT_EQ(file->body, "launcher-moi");
+}
+
+TEST_F(UpdateTest, ManifestPathsStayInsideUploads) {
+    std::string admin = loginAdmin();
+    auto cfg = body(get("/api/admin/update-manifest/config", admin));
+    EXPECT_EQ(cfg["config"]["sourceDir"], "./uploads/update");
+    EXPECT_EQ(cfg["config"]["outputFile"], "./uploads/update/list.pak");
+    EXPECT_EQ(send("PUT", "/api/admin/update-manifest/config", {{"sourceDir", "/etc"}, {"outputFile", "x/list.pak"}},
+                   admin)->status,
+              400);
+    EXPECT_EQ(send("PUT", "/api/admin/update-manifest/config",
+                   {{"sourceDir", "./uploads/../../"}, {"outputFile", "./uploads/update/list.pak"}}, admin)->status,
+              400);
+    auto saved = send("PUT", "/api/admin/update-manifest/config",
+                      {{"sourceDir", "\"./uploads/ban-va\""}, {"outputFile", "./uploads/ban-va/list.pak"}}, admin);
+    EXPECT_EQ(saved->status, 200) << saved->body;
+}
+
+TEST_F(UpdateTest, ManifestCreationAnswersPublicUrl) {
+    std::string admin = loginAdmin();
+    auto dir = dataDir / "uploads" / "ban-va";
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream(dir / "game.exe") << "abc";
+    std::ofstream(dir / "data" / "a.txt") << "";
+    auto r = send("POST", "/api/admin/update-manifest/create",
+                  {{"sourceDir", "./uploads/ban-va"}, {"outputFile", "./uploads/ban-va/list.pak"}}, admin);
+#if TAVRIN_HAVE_MANIFEST_WRITER
+    ASSERT_EQ(r->status, 200) << r->body;
+    auto j = body(r);
+    EXPECT_EQ(j["publicURL"], "/uploads/ban-va/list.pak");
+    EXPECT_EQ(j["files"], 2);
+    EXPECT_EQ(j["totalBytes"], 3);
+    EXPECT_EQ(j["entries"][0]["RelPath"], "data/a.txt");
+    auto pak = get("/uploads/ban-va/list.pak");
+    EXPECT_EQ(pak->status, 200);
+    EXPECT_NE(pak->body.find("game.exe|"), std::string::npos);
+#else
+    EXPECT_EQ(r->status, 501);
+    EXPECT_EQ(body(r)["success"], false);
+#endif
+}
+
+}  // namespace portal::test
