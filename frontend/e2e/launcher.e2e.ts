@@ -126,11 +126,14 @@ describe('the game page in the launcher', () => {
   it('shows the self-update overlay on a "self-update" record', async () => {
     const overlayPage = await browser.newPage();
     const record = { phase: 'self-update', percent: 35, message: 'Đang tải bản launcher mới...', lock: true };
+    // The page's event stream answers the record and ends; the browser
+    // connects again shortly, so a subscriber that arrived after the first
+    // answer still gets it.
     await overlayPage.route('**/__shell/events', (route) =>
       route.fulfill({
         status: 200,
         headers: { 'Content-Type': 'text/event-stream', 'Cache-Control': 'no-cache' },
-        body: `retry: 60000\nevent: game:progress\ndata: ${JSON.stringify(record)}\n\n`,
+        body: `retry: 300\nevent: game:progress\ndata: ${JSON.stringify(record)}\n\n`,
       }),
     );
     await overlayPage.goto(`${launcher.origin}/tai-game`);

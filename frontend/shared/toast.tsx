@@ -18,5 +18,6 @@ export function notifyError(text: string) {
 
 /** The area toasts appear in; mounted once at the root. */
 export function ToastArea() {
-  return <Toaster position="top-right" toastOptions={{ style: TOAST_STYLE }} />;
+  // Below the header, so a toast never covers the account area.
+  return <Toaster position="top-right" containerStyle={{ top: 72 }} toastOptions={{ style: TOAST_STYLE }} />;
 }
