@@ -13,6 +13,7 @@ build: deps
 test: build
 	@ctest --preset default
 	@cd frontend && npm test --silent
+	@cd frontend && npm run --silent e2e
 
 run: build
 	@bash scripts/run.sh

@@ -4,7 +4,7 @@ import { RouterProvider, createBrowserRouter } from 'react-router-dom';
 
 import '../shared/styles/base.css';
 import { routePathOf } from './route-path';
-import { buildRouteObjects } from './router';
+import { buildRouteObjects, preloadRouteAt } from './router';
 
 const route = routePathOf(window.location.pathname);
 if (route !== window.location.pathname) {
@@ -14,8 +14,14 @@ if (route !== window.location.pathname) {
 const container = document.getElementById('root');
 if (!container) throw new Error('the page has no #root element');
 
-createRoot(container).render(
-  <StrictMode>
-    <RouterProvider router={createBrowserRouter(buildRouteObjects())} />
-  </StrictMode>,
-);
+const root = createRoot(container);
+const render = () =>
+  root.render(
+    <StrictMode>
+      <RouterProvider router={createBrowserRouter(buildRouteObjects())} />
+    </StrictMode>,
+  );
+
+// The page's own chunk loads beside the shell; render once it is here. A
+// chunk that fails to load still renders, and the route reports it.
+preloadRouteAt(route).then(render, render);

@@ -1,8 +1,9 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import { RouterProvider, createMemoryRouter } from 'react-router-dom';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 import type { QvGame } from '../shared/host/bridge-types';
+import { fakePlayerApi } from '../shared/testing/fake-api';
 import { pageFiles } from './page-files.mjs';
 import { routePathOf } from './route-path';
 import { buildRouteObjects, preloadRouteChunks } from './router';
@@ -20,7 +21,7 @@ const mainHeading = (container: HTMLElement) => container.querySelector('h1')?.t
 const pageOfFile: Record<string, string> = {
   'index.html': 'HomePage',
   '404.html': NOT_FOUND,
-  'tai-game.html': 'GamePage',
+  'tai-game.html': 'Danh sách Games',
   'nap-tien.html': 'TopUpPage',
   'member.html': 'MemberPage',
   'tin-tuc.html': 'NewsArticlePage',
@@ -41,9 +42,19 @@ const pageOf = (file: string) => pageOfFile[file] ?? (file.startsWith('tin-tuc/'
 
 beforeAll(() => preloadRouteChunks());
 
+// The pages read the site settings and, on the game page, the launcher
+// configuration; both answer "not found" here.
+beforeEach(() => {
+  fakePlayerApi({});
+  vi.stubGlobal('fetch', async () => new Response('{}', { status: 404 }));
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+
 afterEach(() => {
   cleanup();
   delete window.qvGame;
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 describe('router', () => {
@@ -72,7 +83,7 @@ describe('router', () => {
     [true, 'qvGame: có'],
   ])('tells whether the bridge is there (present: %s)', (present, text) => {
     if (present) window.qvGame = {} as QvGame;
-    renderAt('/tai-game');
+    renderAt('/nap-tien');
     expect(screen.getByText(text)).toBeTruthy();
   });
 

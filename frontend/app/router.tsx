@@ -1,9 +1,9 @@
 import type { ComponentType } from 'react';
-import type { RouteObject } from 'react-router-dom';
+import { matchPath, type RouteObject } from 'react-router-dom';
 
-import { MainLayout } from '../portal/layout/MainLayout';
-import { MemberLayout } from '../portal/layout/MemberLayout';
-import { NotFoundPage } from '../portal/not-found/NotFoundPage';
+import { MainLayout } from '../shared/layout/MainLayout';
+import { MemberLayout } from '../shared/layout/MemberLayout';
+import { NotFoundPage } from '../shared/not-found/NotFoundPage';
 import { PageOutlet } from '../shared/layout/PageOutlet';
 import { lazyPage } from '../shared/lazy-page';
 import { Root } from './Root';
@@ -43,4 +43,14 @@ export function buildRouteObjects(): RouteObject[] {
 /** Fetches every route chunk, so that no route suspends afterwards. */
 export async function preloadRouteChunks(): Promise<void> {
   await Promise.all([AdminLayout.preload(), ...PAGE_ROUTES.map((route) => route.page.preload())]);
+}
+
+/**
+ * Fetches the chunks the route at `pathname` renders with, so the first
+ * render shows the page at once instead of a suspended placeholder.
+ */
+export async function preloadRouteAt(pathname: string): Promise<void> {
+  const route = PAGE_ROUTES.find((candidate) => matchPath({ path: candidate.path, end: true }, pathname));
+  if (!route) return;
+  await Promise.all([route.page.preload(), route.layout === 'console' ? AdminLayout.preload() : undefined]);
 }

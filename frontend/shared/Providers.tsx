@@ -1,20 +1,31 @@
 import type { ReactNode } from 'react';
-import { Toaster } from 'react-hot-toast';
+
+import { AdminAuthProvider } from './admin-session/AdminAuthProvider';
+import { AuthDialog } from './dialogs/AuthDialog';
+import { AdminKeyListener } from './keys/AdminKeyListener';
+import { SiteMetaSync } from './meta/SiteMetaSync';
+import { SelfUpdateOverlay } from './overlays/SelfUpdateOverlay';
+import { AuthProvider } from './session/AuthProvider';
+import { WebSettingProvider } from './settings/WebSettingProvider';
+import { ToastArea } from './toast';
 
 /**
- * Root of every page: the session and setting holders and the global
- * overlays mount here, around the routed page.
+ * Root of every page: the setting and session holders, outermost first,
+ * around the routed page and the global overlays.
  */
 export function Providers({ children }: { children: ReactNode }) {
   return (
-    <>
-      {children}
-      <Toaster
-        position="top-right"
-        toastOptions={{
-          style: { background: '#1a1200', color: '#f5e6c8', border: '1px solid #3d2f00' },
-        }}
-      />
-    </>
+    <WebSettingProvider>
+      <AuthProvider>
+        <AdminAuthProvider>
+          {children}
+          <SiteMetaSync />
+          <AuthDialog />
+          <AdminKeyListener />
+          <SelfUpdateOverlay />
+          <ToastArea />
+        </AdminAuthProvider>
+      </AuthProvider>
+    </WebSettingProvider>
   );
 }

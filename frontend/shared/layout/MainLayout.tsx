@@ -1,4 +1,4 @@
-import { PageOutlet } from '../../shared/layout/PageOutlet';
+import { PageOutlet } from './PageOutlet';
 import { Footer } from './Footer';
 import { Header } from './Header';
 

@@ -1,4 +1,4 @@
-import { PageOutlet } from '../../shared/layout/PageOutlet';
+import { PageOutlet } from './PageOutlet';
 import { Header } from './Header';
 
 /** Header and page, without footer. */

@@ -1,0 +1,62 @@
+// The pages opened from a plain static web server: no launcher behind them,
+// so the game page shows only the card and the web notice.
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+
+import { openBrowser, snapshot, type Browser } from './support/browser';
+import { distDir } from './support/paths';
+import { scratchFolder, startPortal, type Portal } from './support/processes';
+import { serveStatic, type StaticSite } from './support/static-server';
+
+let scratch: ReturnType<typeof scratchFolder>;
+let portal: Portal;
+let site: StaticSite;
+let browser: Browser;
+let page: Page;
+
+beforeAll(async () => {
+  scratch = scratchFolder('tavrin-e2e-web-');
+  portal = await startPortal(scratch.path);
+  site = await serveStatic(distDir);
+  browser = await openBrowser();
+  // The API base a page remembers from an earlier visit.
+  await browser.context.addInitScript((api) => window.localStorage.setItem('qv_api_base_url', api), portal.api);
+  page = await browser.newPage();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+  await portal?.stop();
+  scratch?.remove();
+});
+
+describe('web mode', () => {
+  it('shows the game card and the web notice, with no launcher controls', async () => {
+    const appConfig = page.waitForResponse((response) => response.url() === `${portal.api}/app-config`);
+    await page.goto(`${site.origin}/tai-game`);
+    expect((await appConfig).ok()).toBe(true);
+    await page.getByRole('heading', { level: 1, name: 'Danh sách Games' }).waitFor();
+    await snapshot(page, 'web-game-list');
+
+    await page.getByRole('button', { name: /Nhập vai nhiều người chơi/ }).click();
+    await page.getByText('Chế độ Web Dev').waitFor();
+    expect(await page.getByRole('heading', { name: 'Launcher Options' }).count()).toBe(0);
+    expect(await page.getByRole('button', { name: 'Vào Game' }).count()).toBe(0);
+    expect(await page.getByRole('region', { name: 'Trạng thái game' }).count()).toBe(0);
+    await snapshot(page, 'web-mode');
+  });
+
+  it('reads the site settings from the portal', async () => {
+    await page.goto(`${site.origin}/`);
+    await page.getByRole('contentinfo').getByText(/Bản demo của cổng Tavrin|Nơi hành trình mới bắt đầu/).waitFor();
+    expect(await page.title()).toBe('Tavrin');
+  });
+
+  it('shows the stand-alone not-found page for an unknown path', async () => {
+    await page.goto(`${site.origin}/khong-co-trang-nay`);
+    await page.getByRole('heading', { level: 2, name: 'Trang không tồn tại' }).waitFor();
+    expect(await page.getByRole('banner').count()).toBe(0);
+    await snapshot(page, 'not-found');
+  });
+});

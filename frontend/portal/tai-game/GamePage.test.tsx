@@ -1,0 +1,153 @@
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { MemoryRouter } from 'react-router-dom';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+import type { Progress, QvGame } from '../../shared/host/bridge-types';
+import { WebSettingProvider } from '../../shared/settings/WebSettingProvider';
+import { fakePlayerApi } from '../../shared/testing/fake-api';
+import GamePage from './GamePage';
+
+let emit: (record: Partial<Progress>) => void = () => undefined;
+
+function installGame(overrides: Partial<Record<keyof QvGame, (...args: unknown[]) => unknown>> = {}) {
+  const game = {
+    ready: async () => true,
+    getConfig: async () => ({ tavrinEnabled: false, appTitle: 'Demo', hasUpdateHost: true, downloadUrl: '' }),
+    checkInstalled: async () => ({ installed: true, exeSize: 1536 }),
+    checkUpdates: async () => ({ updates: [], upToDate: true }),
+    reloadConfig: async () => ({ ok: false }),
+    onProgress: (callback: (record: Progress) => void) => {
+      emit = (record) => callback(record as Progress);
+      return () => undefined;
+    },
+    ...overrides,
+  };
+  window.qvGame = game as unknown as QvGame;
+  return game;
+}
+
+function renderPage(siteName = '') {
+  fakePlayerApi({ 'GET /web-setting': { body: { success: true, settings: { site_name: siteName } } } });
+  render(
+    <MemoryRouter initialEntries={['/tai-game']}>
+      <WebSettingProvider>
+        <GamePage />
+      </WebSettingProvider>
+    </MemoryRouter>,
+  );
+}
+
+function serveAppConfig(config: Record<string, unknown>) {
+  const fetchMock = vi.fn(async () => new Response(JSON.stringify({ success: true, config }), { status: 200 }));
+  vi.stubGlobal('fetch', fetchMock);
+  return fetchMock;
+}
+
+beforeEach(() => {
+  window.localStorage.setItem('qv_api_base_url', 'http://portal.test/api/');
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  delete window.qvGame;
+  window.localStorage.clear();
+});
+
+describe('GamePage in a plain browser', () => {
+  it('lists the game first, then shows the web notice without launcher controls', async () => {
+    const fetchMock = serveAppConfig({ tavrinEnabled: 'true', appTitle: 'Cổng Demo' });
+    renderPage();
+    expect(screen.getByRole('heading', { level: 1, name: 'Danh sách Games' })).toBeTruthy();
+    await waitFor(() => expect(screen.getByRole('button', { name: /Cổng Demo/ })).toBeTruthy());
+    expect(fetchMock).toHaveBeenCalledWith('http://portal.test/api/app-config', expect.objectContaining({ cache: 'no-store' }));
+
+    fireEvent.click(screen.getByRole('button', { name: /Cổng Demo/ }));
+    expect(screen.getByRole('heading', { level: 1, name: 'Cổng Demo' })).toBeTruthy();
+    expect(screen.getByText('Chế độ Web Dev')).toBeTruthy();
+    expect(screen.queryByText('Launcher Options')).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Vào Game' })).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Kiểm tra cập nhật' })).toBeNull();
+
+    fireEvent.click(screen.getByRole('button', { name: 'Games' }));
+    expect(screen.getByRole('heading', { level: 1, name: 'Danh sách Games' })).toBeTruthy();
+  });
+
+  it('opens straight on the launcher view without a Games button when the hub is off', async () => {
+    serveAppConfig({ tavrinEnabled: 'off' });
+    renderPage('Kiếm Hiệp');
+    await waitFor(() => expect(screen.getByRole('heading', { level: 1, name: 'Kiếm Hiệp' })).toBeTruthy());
+    expect(screen.queryByRole('button', { name: 'Games' })).toBeNull();
+  });
+
+  it('only logs a failed configuration read', async () => {
+    vi.stubGlobal('fetch', vi.fn(async () => new Response('nope', { status: 503 })));
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    renderPage();
+    await waitFor(() =>
+      expect(errors).toHaveBeenCalledWith('[Tavrin] web app-config failed:', new Error('Không thể tải app-config (503)')),
+    );
+    expect(screen.getByRole('heading', { level: 1, name: 'Danh sách Games' })).toBeTruthy();
+    errors.mockRestore();
+  });
+});
+
+describe('GamePage in the launcher', () => {
+  it('shows the install state and the options', async () => {
+    installGame();
+    renderPage();
+    const status = await screen.findByRole('region', { name: 'Trạng thái game' });
+    await waitFor(() => expect(within(status).getByText('Game đã được cài đặt')).toBeTruthy());
+    expect(within(status).getByText('Dung lượng: 1.50 KB')).toBeTruthy();
+    expect(within(status).getByText('Sẵn sàng vào game')).toBeTruthy();
+    expect(screen.getByRole('heading', { name: 'Launcher Options' })).toBeTruthy();
+    expect(screen.getByLabelText<HTMLSelectElement>('Độ phân giải').value).toBe('1024x768');
+    expect(screen.getByLabelText<HTMLInputElement>('Dynamic').checked).toBe(true);
+    expect(screen.queryByText('Chế độ Web Dev')).toBeNull();
+  });
+
+  it('shows the state identifier for progress records without a message, and a Dừng button', async () => {
+    installGame();
+    renderPage();
+    await screen.findByText('Game đã được cài đặt');
+    await act(async () => {
+      emit({ phase: 'check', percent: 37 });
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    });
+    await waitFor(() => expect(screen.getByText('checking-updates')).toBeTruthy());
+    expect(screen.getByText('37%')).toBeTruthy();
+    expect(screen.getAllByRole('button', { name: 'Dừng' })).toHaveLength(2);
+    expect(screen.getByRole('button', { name: 'Vào Game' })).toHaveProperty('disabled', true);
+  });
+
+  it('hides addresses and drive paths in the error box', async () => {
+    installGame({
+      checkUpdates: async () => {
+        throw new Error('Get "http://10.1.2.3/list.pak": refused; at D:\\Games\\list.pak');
+      },
+    });
+    renderPage();
+    await screen.findByText('Game đã được cài đặt');
+    fireEvent.click(screen.getByRole('button', { name: 'Kiểm tra cập nhật' }));
+    const error = await screen.findByRole('alert');
+    expect(error.textContent).toBe('Get "[URL đã ẩn]": refused; at [đường dẫn đã ẩn]');
+  });
+
+  it('warns when the operator configured no source and shows the web link', async () => {
+    installGame({
+      getConfig: async () => ({ tavrinEnabled: false, hasUpdateHost: false }),
+      checkInstalled: async () => ({ installed: false }),
+    });
+    fakePlayerApi({ 'GET /web-setting': { body: { success: true, settings: { link_pc: 'https://tai.example/pc' } } } });
+    render(
+      <MemoryRouter initialEntries={['/tai-game']}>
+        <WebSettingProvider>
+          <GamePage />
+        </WebSettingProvider>
+      </MemoryRouter>,
+    );
+    await screen.findByText('Chưa thấy file game trong thư mục hiện tại');
+    expect(screen.getByRole('link', { name: 'Admin → Cấu hình App' }).getAttribute('href')).toBe('/adminManager/app-config');
+    await waitFor(() => expect(screen.getByRole('link', { name: 'https://tai.example/pc' })).toBeTruthy());
+  });
+});

@@ -1,0 +1,243 @@
+import { CheckCircle2, Square, TriangleAlert } from 'lucide-react';
+import { useState } from 'react';
+import { Link } from 'react-router-dom';
+
+import { formatBytes } from '../../shared/format/format';
+import type { UpdateItem } from '../../shared/host/bridge-types';
+import { isLinkSet } from '../../shared/settings/web-settings';
+import {
+  fullGameUrl,
+  hasNoInstallSource,
+  isBusy,
+  isGoogleDriveUrl,
+  patchUrl,
+  scrubSensitiveText,
+  showsDownloadOptions,
+  totalSize,
+} from './game-page-logic';
+import type { LauncherModel } from './launcher-store';
+
+export interface StatusActions {
+  onEnter(): void;
+  onCheck(): void;
+  onUpdate(): void;
+  onFull(): void;
+  onBrowserDownload(url: string): void;
+  onStop(): void;
+}
+
+function progressPercent(value: unknown): number {
+  const n = typeof value === 'number' ? value : Number(value);
+  return Number.isFinite(n) ? Math.min(100, Math.max(0, n)) : 0;
+}
+
+function InstallSummary({ model, linkPc }: { model: LauncherModel; linkPc: string | undefined }) {
+  const { install, config } = model;
+  if (install === null) return <p className="status__lead">Đang kiểm tra...</p>;
+  if (install.installed === true) {
+    return (
+      <div className="status__install">
+        <CheckCircle2 size={22} aria-hidden="true" className="status__icon" />
+        <div>
+          <p className="status__lead">Game đã được cài đặt</p>
+          <p>Đã tìm thấy file game trong thư mục cài đặt.</p>
+          <p className="muted">Dung lượng: {formatBytes(install.exeSize)}</p>
+        </div>
+      </div>
+    );
+  }
+  return (
+    <div className="status__install">
+      <TriangleAlert size={22} aria-hidden="true" className="status__icon" />
+      <div>
+        <p className="status__lead">Chưa thấy file game trong thư mục hiện tại</p>
+        <p>Nhấn "Vào Game" để quét list.pak và tự cập nhật từ server.</p>
+        {hasNoInstallSource(config) && (
+          <div className="status__warning">
+            <p>
+              ⚠️ Quản trị viên chưa cấu hình <strong>Update Host</strong> trong trang{' '}
+              <Link to="/adminManager/app-config">Admin → Cấu hình App</Link>
+            </p>
+            {isLinkSet(linkPc) && (
+              <p>
+                Hoặc dùng link từ mục "Cài đặt web" →{' '}
+                <a href={linkPc} target="_blank" rel="noreferrer noopener">
+                  {linkPc}
+                </a>
+              </p>
+            )}
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function DownloadOptions({ model, actions }: { model: LauncherModel; actions: StatusActions }) {
+  const full = fullGameUrl(model.config);
+  const patch = patchUrl(model.config);
+  const installed = model.install?.installed === true;
+  return (
+    <div className="download-options">
+      {full && (
+        <div className="download-option">
+          <h3>{installed ? 'Tải lại bản Full' : 'Tải bản Full'}</h3>
+          <p>Bộ cài đầy đủ, tự giải nén và cài vào thư mục game.</p>
+          <div className="download-option__buttons">
+            <button type="button" className="button button--gold" onClick={actions.onFull}>
+              Tải Full
+            </button>
+            {isGoogleDriveUrl(full) && (
+              <button
+                type="button"
+                className="button"
+                title="Mở trình duyệt nội bộ để tải file lớn từ Google Drive"
+                onClick={() => actions.onBrowserDownload(full)}
+              >
+                🌐 Tải Full qua trình duyệt
+              </button>
+            )}
+          </div>
+        </div>
+      )}
+      {patch && (
+        <div className="download-option">
+          <h3>Tải bản Patch</h3>
+          <p>Gói cập nhật, tải xong tự giải nén đè vào thư mục game.</p>
+          <div className="download-option__buttons">
+            <button
+              type="button"
+              className="button"
+              title="Tải patch, tự giải nén vào thư mục game và xóa file nén"
+              onClick={() => actions.onBrowserDownload(patch)}
+            >
+              Tải Patch
+            </button>
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** The files of the last check, listed only while the list is open (a first install lists every file). */
+function PendingFiles({ pending }: { pending: readonly UpdateItem[] }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <details className="status__files" onToggle={(event) => setOpen(event.currentTarget.open)}>
+      <summary>Danh sách {pending.length} file cần cập nhật</summary>
+      {open && (
+        <ul>
+          {pending.map((item, index) => (
+            <li key={`${index}:${item.relPath}`}>
+              <span className="status__file-path">{item.relPath}</span>
+              <span className="muted">{formatBytes(item.size)}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+    </details>
+  );
+}
+
+/** Install state, progress, errors and the actions that fit the moment. */
+export function StatusPanel({
+  model,
+  linkPc,
+  actions,
+}: {
+  model: LauncherModel;
+  linkPc: string | undefined;
+  actions: StatusActions;
+}) {
+  const busy = isBusy(model.state);
+  const installed = model.install?.installed === true;
+  const percent = progressPercent(model.progress.percent);
+  const progressText = scrubSensitiveText(model.progress.message || model.state);
+  const pending = model.pending;
+
+  return (
+    <section
+      className={`panel status ${installed ? 'status--installed' : 'status--missing'}`}
+      aria-label="Trạng thái game"
+      data-state={model.state}
+    >
+      <InstallSummary model={model} linkPc={linkPc} />
+
+      {busy && (
+        <div className="status__progress">
+          <div className="status__progress-line">
+            <span className="status__progress-text" role="status">
+              {progressText}
+            </span>
+            <span className="status__percent">{percent}%</span>
+          </div>
+          <div
+            className="progress-track"
+            role="progressbar"
+            aria-label="Tiến độ"
+            aria-valuemin={0}
+            aria-valuemax={100}
+            aria-valuenow={percent}
+          >
+            <div
+              className={`progress-bar ${model.state === 'extracting' ? 'progress-bar--amber' : 'progress-bar--blue'}`}
+              style={{ width: `${percent}%` }}
+            />
+          </div>
+        </div>
+      )}
+
+      {model.error && (
+        <div className="status__error" role="alert">
+          {scrubSensitiveText(model.error)}
+        </div>
+      )}
+
+      {!busy && (
+        <div className="status__summary">
+          {pending.length > 0 ? (
+            <>
+              <p className="status__lead">Có {pending.length} file cần cập nhật</p>
+              <p className="muted">Dung lượng cập nhật: {formatBytes(totalSize(pending))}</p>
+              <div className="status__buttons">
+                <button type="button" className="button button--gold" onClick={actions.onUpdate}>
+                  Cập nhật {pending.length} file
+                </button>
+                <button type="button" className="button" onClick={actions.onCheck}>
+                  Kiểm tra cập nhật
+                </button>
+              </div>
+            </>
+          ) : (
+            <>
+              <p className="status__lead">Sẵn sàng</p>
+              <p className="muted" role="status">
+                {model.progress.message || 'Bấm Vào Game để bắt đầu autoupdate.'}
+              </p>
+              <div className="status__buttons">
+                <button type="button" className="button button--gold" onClick={actions.onEnter}>
+                  Vào Game
+                </button>
+                <button type="button" className="button" onClick={actions.onCheck}>
+                  Kiểm tra cập nhật
+                </button>
+              </div>
+            </>
+          )}
+        </div>
+      )}
+
+      {showsDownloadOptions(model.config, busy) && <DownloadOptions model={model} actions={actions} />}
+
+      {busy && (
+        <button type="button" className="button button--danger" onClick={actions.onStop}>
+          <Square size={14} aria-hidden="true" />
+          Dừng
+        </button>
+      )}
+
+      {pending.length > 0 && model.state === 'idle' && <PendingFiles pending={pending} />}
+    </section>
+  );
+}

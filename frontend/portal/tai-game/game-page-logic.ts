@@ -1,0 +1,145 @@
+// Pure rules of the game page: flags, failure texts, states and the
+// launcher configuration fields it reads.
+
+import type { UpdateItem } from '../../shared/host/bridge-types';
+
+export type LauncherState =
+  | 'idle'
+  | 'checking'
+  | 'checking-updates'
+  | 'downloading'
+  | 'extracting'
+  | 'updating'
+  | 'ready'
+  | 'error';
+
+const BUSY: ReadonlySet<LauncherState> = new Set(['downloading', 'extracting', 'checking-updates', 'checking', 'updating']);
+
+export function isBusy(state: LauncherState): boolean {
+  return BUSY.has(state);
+}
+
+/** Launcher configuration as the game page reads it (GetConfig map, or the web app-config). */
+export interface LauncherConfig {
+  downloadUrl?: string;
+  patchDownloadUrl?: string;
+  showDownloadOptions?: boolean | string;
+  tavrinEnabled?: boolean | string;
+  appTitle?: string;
+  hasUpdateHost?: boolean;
+  hasDownloadUrl?: boolean;
+  hasPatchDownloadUrl?: boolean;
+  hasAutoPath?: boolean;
+  clientRootLaunchEnabled?: boolean;
+  clientRootLaunchFileName?: string;
+  exeName?: string;
+  [key: string]: unknown;
+}
+
+export interface InstallState {
+  installed?: boolean;
+  exeSize?: number;
+  [key: string]: unknown;
+}
+
+export interface CheckAnswer {
+  updates?: UpdateItem[];
+  upToDate?: boolean;
+  message?: string;
+  [key: string]: unknown;
+}
+
+/** Display options sent with the launch; the backend acts on `resolution` only. */
+export interface LauncherOptions {
+  displayMode: 'window' | 'fullscreen';
+  resolution: '800x600' | '1024x768';
+  graphics: '2d' | '3d';
+  dynamicLight: boolean;
+  shxt: boolean;
+}
+
+export const DEFAULT_LAUNCHER_OPTIONS: Readonly<LauncherOptions> = Object.freeze({
+  displayMode: 'window',
+  resolution: '1024x768',
+  graphics: '3d',
+  dynamicLight: true,
+  shxt: false,
+});
+
+/**
+ * A switch from configuration: missing or "" gives `fallback`; a boolean is
+ * itself; other values are false only for "false", "0", "off" and "no".
+ */
+export function parseFlag(value: unknown, fallback = true): boolean {
+  if (value === undefined || value === null || value === '') return fallback;
+  if (typeof value === 'boolean') return value;
+  return !['false', '0', 'off', 'no'].includes(String(value).trim().toLowerCase());
+}
+
+/** Whether a failure text reports a stop asked for by the player. */
+export function isCancelError(text: unknown): boolean {
+  return /dừng|dung|cancel/i.test(String(text ?? ''));
+}
+
+const WEB_ADDRESS = /https?:\/\/[^\s"'<>]+/gi;
+const DRIVE_PATH = /[A-Za-z]:\\.*/g;
+
+/** The text with web addresses and drive paths hidden, for the player's eyes. */
+export function scrubSensitiveText(text: unknown): string {
+  return String(text ?? '')
+    .replace(WEB_ADDRESS, '[URL đã ẩn]')
+    .replace(DRIVE_PATH, '[đường dẫn đã ẩn]');
+}
+
+/** Whether the game list shows: the config's `tavrinEnabled`, true until the config arrives. */
+export function hubEnabled(config: LauncherConfig | null): boolean {
+  return parseFlag(config?.tavrinEnabled, true);
+}
+
+/** The game's name on the page: the site's name, else the config's title, else "Tavrin". */
+export function gameSiteName(siteName: string | undefined, config: LauncherConfig | null): string {
+  const fromSite = (siteName ?? '').trim();
+  if (fromSite) return fromSite;
+  const fromConfig = typeof config?.appTitle === 'string' ? config.appTitle.trim() : '';
+  return fromConfig || 'Tavrin';
+}
+
+/** The file "Vào Game" expects after updating, for the not-found message. */
+export function launchFileName(config: LauncherConfig | null): string {
+  if (config?.clientRootLaunchEnabled === true) return String(config.clientRootLaunchFileName || 'game');
+  return String(config?.exeName || 'game.exe');
+}
+
+const text = (value: unknown) => (typeof value === 'string' ? value.trim() : '');
+
+export function fullGameUrl(config: LauncherConfig | null): string {
+  return text(config?.downloadUrl);
+}
+
+export function patchUrl(config: LauncherConfig | null): string {
+  return text(config?.patchDownloadUrl);
+}
+
+/** Whether the download choices show: a full or patch URL, the switch not off, and nothing running. */
+export function showsDownloadOptions(config: LauncherConfig | null, busy: boolean): boolean {
+  if (busy || !config) return false;
+  if (!fullGameUrl(config) && !patchUrl(config)) return false;
+  return config.showDownloadOptions !== false;
+}
+
+/** Whether the operator has given none of update host, full-game URL and patch URL. */
+export function hasNoInstallSource(config: LauncherConfig | null): boolean {
+  return !config?.hasUpdateHost && !config?.hasDownloadUrl && !config?.hasPatchDownloadUrl;
+}
+
+export function isGoogleDriveUrl(url: string): boolean {
+  return url.toLowerCase().includes('drive.google.com');
+}
+
+export function totalSize(items: readonly UpdateItem[]): number {
+  return items.reduce((sum, item) => sum + (typeof item.size === 'number' ? item.size : Number(item.size) || 0), 0);
+}
+
+export function asUpdateItems(value: unknown): UpdateItem[] {
+  return Array.isArray(value) ? (value as UpdateItem[]) : [];
+}

@@ -1,0 +1,330 @@
+// What the game page's buttons and the launcher's progress records do to
+// the page state. Every flow awaits the backend through the bridge and ends
+// in one of: done, "idle" after a stop, or "error" with a text.
+
+import type { Progress, UpdateItem } from '../../shared/host/bridge-types';
+import { failureMessage } from '../../shared/host/game-bridge';
+import {
+  asUpdateItems,
+  isCancelError,
+  launchFileName,
+  type CheckAnswer,
+  type InstallState,
+  type LauncherConfig,
+  type LauncherOptions,
+} from './game-page-logic';
+import type { LauncherStore } from './launcher-store';
+
+export type BridgeFunction =
+  | 'ready'
+  | 'getConfig'
+  | 'reloadConfig'
+  | 'checkInstalled'
+  | 'checkUpdates'
+  | 'applyUpdates'
+  | 'cancelUpdate'
+  | 'downloadInstall'
+  | 'openDriveBrowser'
+  | 'closeDriveBrowsers'
+  | 'launch'
+  | 'openAuto';
+
+export interface FlowContext {
+  store: LauncherStore;
+  call(name: BridgeFunction, ...args: unknown[]): Promise<unknown>;
+  options(): LauncherOptions;
+  notifySuccess(text: string): void;
+  notifyError(text: string): void;
+  alert(text: string): void;
+}
+
+type AnswerMap = Record<string, unknown>;
+
+const asMap = (value: unknown): AnswerMap | null =>
+  value && typeof value === 'object' && !Array.isArray(value) ? (value as AnswerMap) : null;
+
+/** The failure's own text, or `fallback` when it has none. */
+export function failureText(failure: unknown, fallback: string): string {
+  return failureMessage(failure) || fallback;
+}
+
+const STOPPED = 'Đã dừng cập nhật';
+
+function setProgress(ctx: FlowContext, percent: number, message: string) {
+  ctx.store.set({ progress: { percent, message } });
+}
+
+/** Ends a flow that failed: a stop returns to "idle", anything else shows the error. */
+function endWithFailure(ctx: FlowContext, failure: unknown, fallback: string) {
+  const own = failureMessage(failure);
+  if (isCancelError(own)) {
+    ctx.store.set({ state: 'idle', progress: { percent: 0, message: STOPPED } });
+  } else {
+    ctx.store.set({ state: 'error', error: own || fallback });
+  }
+}
+
+async function waitForBackend(ctx: FlowContext) {
+  setProgress(ctx, 0, 'Đang chuẩn bị bộ cập nhật...');
+  await ctx.call('ready');
+}
+
+async function refreshInstall(ctx: FlowContext): Promise<InstallState | null> {
+  const install = asMap(await ctx.call('checkInstalled')) as InstallState | null;
+  ctx.store.set({ install });
+  return install;
+}
+
+/** Applies one "game:progress" record: it becomes the shown progress and may move the state. */
+export function applyProgressRecord(ctx: FlowContext, record: Progress) {
+  if (!record || typeof record !== 'object') return;
+  const { store } = ctx;
+  store.set({ progress: record });
+  switch (record.phase) {
+    case 'download':
+      store.set({ state: 'downloading' });
+      break;
+    case 'extract':
+      store.set({ state: 'extracting' });
+      break;
+    case 'check':
+      store.set({ state: 'checking-updates' });
+      break;
+    case 'error':
+      store.set({ state: 'error', error: (typeof record.message === 'string' && record.message) || 'Tải/cài đặt thất bại' });
+      break;
+    case 'done':
+      store.set({ state: 'ready', error: '' });
+      ctx.call('checkInstalled').then(
+        (install) => store.set({ install: asMap(install) as InstallState | null }),
+        () => undefined,
+      );
+      break;
+    default:
+      break;
+  }
+}
+
+/** Reads configuration and install state when the page opens inside the launcher. */
+export async function bootDesktop(ctx: FlowContext, isCurrent: () => boolean = () => true) {
+  try {
+    const config = asMap(await ctx.call('getConfig')) as LauncherConfig | null;
+    if (!isCurrent()) return;
+    ctx.store.set({ config });
+    const install = asMap(await ctx.call('checkInstalled')) as InstallState | null;
+    if (!isCurrent()) return;
+    ctx.store.set({
+      install,
+      state: 'idle',
+      progress: {
+        percent: 0,
+        message: install?.installed === true ? 'Sẵn sàng vào game' : 'Sẵn sàng cập nhật từ server',
+      },
+    });
+  } catch (failure) {
+    if (!isCurrent()) return;
+    console.error('[Tavrin] boot check failed:', failure);
+    ctx.store.set({ error: failureText(failure, 'Không kiểm tra được trạng thái game') });
+  }
+}
+
+/** "Vào Game": fresh configuration, update check (once per page load), update, launch. */
+export async function enterGame(ctx: FlowContext) {
+  const { store } = ctx;
+  store.set({ error: '' });
+  if (store.get().checkedThisLoad) {
+    store.set({ state: 'checking', progress: { percent: 0, message: 'Đang chuẩn bị vào game...' } });
+  } else {
+    store.set({ state: 'checking-updates', progress: { percent: 0, message: 'Đang lấy cấu hình update...' } });
+  }
+  try {
+    await waitForBackend(ctx);
+
+    let config = store.get().config;
+    const reloaded = asMap(await ctx.call('reloadConfig').catch(() => null));
+    const reloadedConfig = asMap(reloaded?.config);
+    if (reloaded?.ok === true && reloadedConfig) {
+      config = reloadedConfig as LauncherConfig;
+      store.set({ config });
+    }
+
+    if (config?.hasUpdateHost !== true) {
+      const install = await refreshInstall(ctx);
+      if (install?.installed !== true) {
+        throw new Error('Chưa cấu hình Update Host trên server. Không thể tự cập nhật để vào game.');
+      }
+      setProgress(ctx, 100, 'Đang vào game...');
+      await ctx.call('launch', ctx.options());
+      store.set({ state: 'ready' });
+      return;
+    }
+
+    let updates: UpdateItem[];
+    if (store.get().checkedThisLoad) {
+      updates = store.get().pending;
+      setProgress(
+        ctx,
+        100,
+        store.get().lastCheck?.upToDate === true
+          ? 'Đã kiểm tra update trong phiên này, đang vào game...'
+          : 'Dùng kết quả kiểm tra update trong phiên này...',
+      );
+    } else {
+      store.set({ pending: [], lastCheck: null });
+      setProgress(ctx, 0, 'Đang quét file update...');
+      const check = asMap(await ctx.call('checkUpdates')) as CheckAnswer | null;
+      updates = asUpdateItems(check?.updates);
+      store.set({ pending: updates, lastCheck: check, checkedThisLoad: true });
+    }
+
+    if (updates.length > 0) {
+      store.set({ state: 'updating', progress: { percent: 0, message: `Đang tự cập nhật ${updates.length} file...` } });
+      const applied = asMap(await ctx.call('applyUpdates', updates));
+      const failed = Array.isArray(applied?.failed) ? applied.failed : [];
+      if (failed.length > 0) {
+        throw new Error(`Có ${failed.length} file cập nhật thất bại. Vui lòng thử lại.`);
+      }
+      store.set({ pending: [], lastCheck: { updates: [], upToDate: true } });
+    }
+
+    const install = await refreshInstall(ctx);
+    if (install?.installed !== true) {
+      throw new Error(`Cập nhật xong nhưng chưa tìm thấy ${launchFileName(config)}. Kiểm tra list.pak trên server.`);
+    }
+    store.set({ state: 'ready', progress: { percent: 100, message: 'Cập nhật hoàn tất, đang vào game...' } });
+    await ctx.call('launch', ctx.options());
+  } catch (failure) {
+    endWithFailure(ctx, failure, 'Không thể vào game');
+  }
+}
+
+/** "Kiểm tra cập nhật": a fresh check whose result becomes the pending list. */
+export async function checkForUpdates(ctx: FlowContext) {
+  const { store } = ctx;
+  store.set({
+    error: '',
+    state: 'checking-updates',
+    progress: { percent: 0, message: 'Đang kiểm tra cập nhật...' },
+    pending: [],
+    lastCheck: null,
+  });
+  try {
+    await waitForBackend(ctx);
+    setProgress(ctx, 0, 'Đang kiểm tra cập nhật...');
+    const check = asMap(await ctx.call('checkUpdates')) as CheckAnswer | null;
+    const updates = asUpdateItems(check?.updates);
+    store.set({ pending: updates, lastCheck: check, checkedThisLoad: true });
+    if (check?.upToDate === true) {
+      store.set({ state: 'ready', progress: { percent: 100, message: 'Game đã ở phiên bản mới nhất!' } });
+    } else if (updates.length > 0) {
+      store.set({ state: 'idle', progress: { percent: 0, message: `Có ${updates.length} file cần cập nhật` } });
+    } else {
+      store.set({
+        state: store.get().install?.installed === true ? 'ready' : 'idle',
+        progress: { percent: 100, message: check?.message || 'Không có file cần cập nhật' },
+      });
+    }
+  } catch (failure) {
+    endWithFailure(ctx, failure, 'Kiểm tra cập nhật thất bại');
+  }
+}
+
+/** The update button: applies the pending list. */
+export async function applyPendingUpdates(ctx: FlowContext) {
+  const { store } = ctx;
+  const pending = store.get().pending;
+  store.set({ error: '', state: 'updating', progress: { percent: 0, message: `Đang cập nhật ${pending.length} file...` } });
+  try {
+    const applied = asMap(await ctx.call('applyUpdates', pending));
+    store.set({
+      pending: [],
+      lastCheck: { updates: [], upToDate: true },
+      checkedThisLoad: true,
+      state: 'ready',
+      progress: { percent: 100, message: `Đã cập nhật xong (${String(applied?.updated ?? 0)}/${pending.length})` },
+    });
+    await refreshInstall(ctx).catch(() => undefined);
+  } catch (failure) {
+    endWithFailure(ctx, failure, 'Cập nhật thất bại');
+  }
+}
+
+/** "Tải Full": the backend downloads and unpacks; completion arrives as progress records. */
+export async function downloadFullGame(ctx: FlowContext) {
+  ctx.store.set({ error: '', state: 'checking', progress: { percent: 0, message: 'Đang chuẩn bị...' } });
+  try {
+    await ctx.call('downloadInstall');
+  } catch (failure) {
+    endWithFailure(ctx, failure, 'Tải game thất bại');
+  }
+}
+
+/** "Tải Full qua trình duyệt" and "Tải Patch": the launcher's own download window. */
+export async function downloadThroughBrowser(ctx: FlowContext, url: string) {
+  const { store } = ctx;
+  store.set({
+    error: '',
+    state: 'downloading',
+    progress: {
+      percent: 0,
+      message: 'Mở trình duyệt nội bộ... User click "Tải về máy" nếu trang yêu cầu xác nhận.',
+    },
+  });
+  try {
+    const answer = asMap(await ctx.call('openDriveBrowser', url, true));
+    if (answer?.ok === true) {
+      const filename = typeof answer.filename === 'string' ? answer.filename : '';
+      store.set({ state: 'ready', progress: { percent: 100, message: `Cài đặt hoàn tất! ${filename}` } });
+      await refreshInstall(ctx).catch(() => undefined);
+    } else {
+      store.set({
+        state: 'error',
+        error: (typeof answer?.message === 'string' && answer.message) || 'Tải/cài đặt thất bại',
+      });
+    }
+  } catch (failure) {
+    endWithFailure(ctx, failure, 'Lỗi mở trình duyệt');
+  }
+}
+
+/** "Dừng": stops whatever the backend runs and closes its download windows. */
+export async function stopWork(ctx: FlowContext) {
+  await ctx.call('cancelUpdate').catch(() => undefined);
+  await ctx.call('closeDriveBrowsers').catch(() => undefined);
+  ctx.store.set({ state: 'idle', progress: { percent: 0, message: STOPPED }, error: '' });
+}
+
+/** "Reload": asks the launcher for the server's configuration again. */
+export async function reloadConfig(ctx: FlowContext) {
+  ctx.store.set({ error: '' });
+  try {
+    const answer = asMap(await ctx.call('reloadConfig'));
+    if (answer?.ok === true) {
+      ctx.store.set({
+        config: asMap(answer.config) as LauncherConfig | null,
+        progress: { percent: 100, message: 'Đã reload config từ server!' },
+      });
+      ctx.notifySuccess('Đã tải config mới từ server');
+    } else {
+      ctx.notifyError((typeof answer?.message === 'string' && answer.message) || 'Reload config thất bại');
+    }
+  } catch (failure) {
+    ctx.notifyError(`Lỗi: ${failureMessage(failure)}`);
+  }
+}
+
+/** "Mở Auto": opens the configured Auto tool. */
+export async function openAutoTool(ctx: FlowContext) {
+  ctx.store.set({ error: '' });
+  if (ctx.store.get().config?.hasAutoPath !== true) {
+    ctx.alert('Không tìm thấy thư mục Auto. Vui lòng cấu hình Thư mục Auto trong trang Admin.');
+    return;
+  }
+  try {
+    await ctx.call('openAuto');
+  } catch (failure) {
+    const text = failureText(failure, 'Không tìm thấy thư mục Auto');
+    ctx.alert(text);
+    ctx.store.set({ error: text });
+  }
+}
