@@ -1,6 +1,7 @@
 #include "launcher/desktop/desktop_shell.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -200,6 +201,34 @@ TEST(DesktopShell, ShowsThePagesAndRunsCallsEventsAndTheCloseSequence) {
     ASSERT_TRUE(ping);
     EXPECT_EQ((*ping)["stored"], "kept");
     ::setenv("PATH", oldPath.c_str(), 1);
+    fs::remove_all(root, ec);
+}
+
+TEST(DesktopShell, TakesAFreePortWhenThePreferredOneIsBusy) {
+    SKIP_WITHOUT_DISPLAY();
+    httplib::Server other;
+    const int busy = other.bind_to_any_port("127.0.0.1");
+    auto root = fs::temp_directory_path() / "tavrin-desktop-port";
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    desktop::DesktopSettings settings;
+    settings.preferredPort = busy;
+    settings.webDataDir = root / "webview";
+    settings.webCacheDir = root / "webview" / "cache";
+    ShellRun run;
+    desktop::DesktopShell window(run.options(), settings);
+    std::optional<core::Json> ping;
+    std::thread driver([&] {
+        ping = run.reports.waitFor("ping");
+        window.quit();
+    });
+    auto failed = window.run();
+    driver.join();
+    ASSERT_FALSE(failed) << failed->text();
+    EXPECT_NE(window.port(), busy);
+    EXPECT_GT(window.port(), 0);
+    ASSERT_TRUE(ping);
+    EXPECT_EQ((*ping)["answer"], "pong:hello");
     fs::remove_all(root, ec);
 }
 
