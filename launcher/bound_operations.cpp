@@ -1,5 +1,6 @@
 #include "launcher/bound_operations.h"
 
+#include "game/drive_browser/drive_operations.h"
 #include "game/game_operations.h"
 #include "launcher/config/config_operations.h"
 #include "launcher/ui/bridge_operations.h"
@@ -11,6 +12,9 @@ std::vector<shell::BoundOperation> boundOperations(App& app) {
     addConfigOperations(app, ops);
     ui::addBridgeOperations(app, ops);
     game::addGameOperations(app, ops);
+    // Without a window host the download window falls back to the direct
+    // download; the desktop program binds these two to its own windows.
+    game::addDriveOperations(app, ops, nullptr);
     return ops;
 }
 

@@ -15,6 +15,8 @@ packages=(
   libsqlite3-dev libsodium-dev
   # the 7-Zip console program the launcher carries inside itself
   7zip
+  # desktop window (tavrin) and its display tests (Xvfb; libX11 and XTest find and click windows)
+  libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libxtst-dev xvfb xauth
   # scripts: make run waits for the portal with it; benchmarks compare against it
   curl
   # pages (chromium: the page tests drive it headless through playwright-core)

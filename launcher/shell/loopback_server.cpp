@@ -242,6 +242,15 @@ core::Result<int> LoopbackServer::start(Options options, int port, std::string s
     svr.new_task_queue = [] { return new ThreadPerConnection(); };
     svr.set_socket_options([](socket_t sock) { platform::allowAddressReuseOnly(static_cast<std::intptr_t>(sock)); });
     svr.set_payload_max_length(kMaxBodyBytes);
+    // Pages travel over loopback only: compressing them costs far more CPU
+    // than it saves (brotli takes over a second for the main bundle). The
+    // HTTP library compresses whenever the request offers an encoding, so the
+    // offer is dropped before any answer is written. The request object is
+    // the library's own mutable one; its handlers only see it as const.
+    svr.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     auto handler = [&s](const httplib::Request& req, httplib::Response& res) { s.handle(req, res); };
     svr.Get(kAnyPath, handler);
     svr.Post(kAnyPath, handler);

@@ -444,6 +444,25 @@ TEST_F(LoopbackServerTest, HtmlAnswersGetTheRuntimeOthersStayByteForByte) {
     EXPECT_EQ(posted->body, R"(POST x=1 {"a":"b"})");
 }
 
+TEST_F(LoopbackServerTest, AnswersAreNeverCompressedEvenWhenOffered) {
+    auto c = client();
+    c->set_decompress(false);
+    auto h = withSecret();
+    h.emplace("Accept-Encoding", "br, gzip, deflate");
+    for (const char* path : {"/index.html", "/assets/app.js"}) {
+        auto res = c->Get(path, h);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 200) << path;
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), "") << path;
+    }
+    auto js = c->Get("/assets/app.js", h);
+    ASSERT_TRUE(js);
+    EXPECT_EQ(js->body, kAppJs);
+    auto page = c->Get("/index.html", h);
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("window.__tavrinShell"), std::string::npos);
+}
+
 TEST_F(LoopbackServerTest, OddRequestsDoNotHurtTheServer) {
     auto h = withSecret();
     auto longPath = client()->Get(("/" + std::string(8000, 'a')).c_str(), h);

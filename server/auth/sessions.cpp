@@ -17,6 +17,9 @@ std::string tokenDigest(const std::string& token) {
 }
 
 core::Result<TokenPair> SessionStore::open(Kind kind, int64_t subjectId, SessionTtl ttl) {
+    // Sessions whose refresh token has lapsed can never be used again.
+    if (auto swept = db_.run("DELETE FROM sessions WHERE refresh_expires < ?", {now_() - 86400}); !swept)
+        return core::Error("sweep sessions", swept.error());
     TokenPair p{randomHex(32), randomHex(32), now_() + ttl.access, now_() + ttl.refresh};
     auto r = db_.run(
         "INSERT INTO sessions(kind, subject_id, access_hash, access_expires, refresh_hash, refresh_expires, "

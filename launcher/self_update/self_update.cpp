@@ -1,0 +1,335 @@
+#include "launcher/self_update/self_update.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "core/file_hash.h"
+#include "core/json.h"
+#include "core/text.h"
+#include "game/download.h"
+#include "launcher/config/config_values.h"
+#include "platform/process_session.h"
+
+namespace launcher {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+core::Json record(const char* phase, int percent, bool lock, const std::string& message) {
+    return core::Json{{"phase", phase}, {"percent", percent}, {"lock", lock}, {"message", message}};
+}
+
+// Sleeps for `d` unless `token` is cancelled first; false when cancelled.
+bool sleepFor(const core::CancelToken& token, std::chrono::milliseconds d) {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool cancelled = false;
+    auto reg = token.onCancel([&] {
+        std::lock_guard<std::mutex> lock(mu);
+        cancelled = true;
+        cv.notify_all();
+    });
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait_for(lock, d, [&] { return cancelled; });
+    return !cancelled;
+}
+
+// Streams the body into "<destination>.part", reporting progress.
+class PartFileSink : public core::HttpSink {
+public:
+    PartFileSink(App& app, std::filesystem::path destination, int64_t size)
+        : app_(app), destination_(std::move(destination)), part_(destination_.string() + ".part"), size_(size) {}
+    ~PartFileSink() override { closeFile(); }
+
+    bool onResponse(int status, const core::HttpHeaders&, int64_t contentLength) override {
+        if (status >= 400) return fail(core::Error("download HTTP " + std::to_string(status)));
+        return open(contentLength);
+    }
+
+    bool onData(const char* data, size_t size) override {
+        if (std::fwrite(data, 1, size, file_) != size)
+            return fail(core::Error("write " + part_.string() + ": " + std::strerror(errno)));
+        received_ += static_cast<int64_t>(size);
+        auto now = Clock::now();
+        if (now - lastReport_ > std::chrono::milliseconds(200) || (total_ > 0 && received_ >= total_)) {
+            report();
+            lastReport_ = now;
+        }
+        return true;
+    }
+
+    core::Error abortError() const override { return error_.value_or(core::Error("transfer aborted")); }
+    // The sink's own failure (an error status, a disk error), if it aborted.
+    const std::optional<core::Error>& ownError() const { return error_; }
+
+    // Closes the part file and renames it to the destination.
+    core::Status finish();
+    core::Error discard(core::Error e);
+
+private:
+    bool open(int64_t contentLength) {
+        std::error_code ec;
+        std::filesystem::create_directories(destination_.parent_path(), ec);
+        if (ec) return fail(core::Error("mkdir " + destination_.parent_path().string() + ": " + ec.message()));
+        file_ = std::fopen(part_.c_str(), "wb");
+        if (!file_) return fail(core::Error("open " + part_.string() + ": " + std::strerror(errno)));
+        std::filesystem::permissions(part_, std::filesystem::perms(0644), ec);
+        total_ = size_ > 0 ? size_ : contentLength;
+        lastReport_ = Clock::now();
+        return true;
+    }
+
+    bool fail(core::Error e) {
+        error_ = std::move(e);
+        return false;
+    }
+    void closeFile() {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+    void report() {
+        int percent = total_ > 0 ? static_cast<int>(received_ * 100 / total_) : 0;
+        auto r = record("self-update", percent, true,
+                        "Đang tải launcher mới: " + game::fmtBytes(received_) + "/" + game::fmtBytes(total_));
+        r["downloaded"] = received_;
+        r["total"] = total_;
+        app_.emitProgress(r);
+    }
+
+    App& app_;
+    std::filesystem::path destination_, part_;
+    int64_t size_;
+    int64_t total_ = -1;
+    int64_t received_ = 0;
+    std::FILE* file_ = nullptr;
+    Clock::time_point lastReport_;
+    std::optional<core::Error> error_;
+};
+
+// The published name may carry a folder part written with either separator.
+std::string lastPathElement(const std::string& name) {
+    auto slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+core::Status PartFileSink::finish() {
+    if (!file_) return core::Error("open " + part_.string() + ": no response");
+    bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) return discard(core::Error("close " + part_.string() + ": " + std::strerror(errno)));
+    std::error_code ec;
+    std::filesystem::rename(part_, destination_, ec);
+    if (ec) return discard(core::Error("rename " + part_.string() + ": " + ec.message()));
+    return std::nullopt;
+}
+
+core::Error PartFileSink::discard(core::Error e) {
+    closeFile();
+    std::error_code ec;
+    std::filesystem::remove(part_, ec);
+    return e;
+}
+
+template <class T>
+bool readField(const core::Json& j, const char* key, T& out) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) return true;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!it->is_boolean()) return false;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!it->is_string()) return false;
+    } else {
+        if (!it->is_number_integer()) return false;
+    }
+    out = it->template get<T>();
+    return true;
+}
+
+}  // namespace
+
+core::Result<SelfUpdateInfo> parseSelfUpdateInfo(std::string_view body) {
+    auto j = core::parseJson(body);
+    if (!j) return j.error();
+    if (!j->is_object()) return core::Error("self-update check: answer is not a JSON object");
+    SelfUpdateInfo info;
+    const struct {
+        const char* key;
+        bool ok;
+    } fields[] = {
+        {"success", readField(*j, "success", info.Success)},
+        {"exists", readField(*j, "exists", info.Exists)},
+        {"fileName", readField(*j, "fileName", info.FileName)},
+        {"hash", readField(*j, "hash", info.Hash)},
+        {"size", readField(*j, "size", info.Size)},
+        {"downloadUrl", readField(*j, "downloadUrl", info.DownloadURL)},
+        {"message", readField(*j, "message", info.Message)},
+    };
+    for (const auto& f : fields)
+        if (!f.ok) return core::Error(std::string("self-update check: field ") + f.key + " has the wrong type");
+    return info;
+}
+
+core::Result<SelfUpdateInfo> fetchSelfUpdateInfo(core::HttpClient& http, const std::string& apiBase,
+                                                 const core::CancelToken& token) {
+    core::HttpRequest req;
+    req.url = core::trimRight(apiBase, '/') + "/client-update/check";
+    req.headers = {{"Cache-Control", "no-cache"}};
+    auto limited = core::CancelToken::withTimeout(token, std::chrono::seconds(12));
+    auto resp = http.send(req, limited);
+    if (!resp) return resp.error();
+    if (resp->status >= 400) return core::Error("self-update check HTTP " + std::to_string(resp->status));
+    return parseSelfUpdateInfo(resp->body);
+}
+
+std::string cacheBustedURL(std::string_view url, int64_t unixMillis) {
+    std::string out(url);
+    out += url.find('?') == std::string_view::npos ? "?" : "&";
+    return out + "t=" + std::to_string(unixMillis);
+}
+
+std::string cacheBustedURL(std::string_view url) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return cacheBustedURL(url, ms.count());
+}
+
+core::Status downloadSelfUpdateFile(App& app, const std::string& url, const std::filesystem::path& destination,
+                                    const std::string& expectedHash, int64_t size, const core::CancelToken& token) {
+    core::HttpRequest req;
+    req.url = cacheBustedURL(url);
+    req.headers = {{"Cache-Control", "no-cache"}, {"User-Agent", "Tavrin SelfUpdater"}};
+    PartFileSink sink(app, destination, size);
+    auto res = app.http().stream(req, token, sink);
+    if (!res) return sink.discard(sink.ownError().value_or(res.error()));
+    if (auto err = sink.finish()) return err;
+
+    std::string want = core::trim(expectedHash);
+    if (want.empty()) return std::nullopt;
+    auto got = core::sha256FileHex(destination);
+    if (!got) return got.error();
+    if (!core::iequals(*got, want)) {
+        std::error_code ec;
+        std::filesystem::remove(destination, ec);
+        return core::Error("hash launcher mới không khớp");
+    }
+    return std::nullopt;
+}
+
+std::string selfUpdateBatchScript(const std::string& staged, const std::string& target, int pid) {
+    std::string s;
+    s += "@echo off\n";
+    s += "chcp 65001 >nul\n";
+    s += "set \"SRC=" + staged + "\"\n";
+    s += "set \"DST=" + target + "\"\n";
+    s += "set \"PID=" + std::to_string(pid) + "\"\n";
+    s += ":wait\n";
+    s += "tasklist /FI \"PID eq %PID%\" | findstr /R \"%PID%\" >nul\n";
+    s += "if not errorlevel 1 (\n";
+    s += "  timeout /t 1 /nobreak >nul\n";
+    s += "  goto wait\n";
+    s += ")\n";
+    s += "copy /Y \"%SRC%\" \"%DST%\" >nul\n";
+    s += "start \"\" \"%DST%\"\n";
+    s += "del \"%SRC%\" >nul 2>nul\n";
+    s += "del \"%~f0\" >nul 2>nul\n";
+    return s;
+}
+
+std::string shellSingleQuote(std::string_view s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+std::string selfUpdateShellScript(const std::string& staged, const std::string& target, int pid) {
+    std::string s;
+    s += "#!/bin/sh\n";
+    s += "SRC=" + shellSingleQuote(staged) + "\n";
+    s += "DST=" + shellSingleQuote(target) + "\n";
+    s += "PID=" + std::to_string(pid) + "\n";
+    // An exited launcher whose parent has not reaped it yet still answers
+    // kill -0; as a zombie it no longer holds the executable.
+    s += "while kill -0 \"$PID\" 2>/dev/null; do\n";
+    s += "  case \"$(ps -o stat= -p \"$PID\" 2>/dev/null)\" in Z*) break ;; esac\n";
+    s += "  sleep 1\n";
+    s += "done\n";
+    // Copied beside the target and renamed over it, so a failed copy never
+    // leaves a half-written launcher behind.
+    s += "TMP=\"$DST.update-$$\"\n";
+    s += "if cp -f \"$SRC\" \"$TMP\" && chmod 755 \"$TMP\" && mv -f \"$TMP\" \"$DST\"; then :; else rm -f \"$TMP\"; fi\n";
+    s += "\"$DST\" </dev/null >/dev/null 2>&1 &\n";
+    s += "rm -f \"$SRC\"\n";
+    s += "rm -f \"$0\"\n";
+    return s;
+}
+
+core::Status launchSelfUpdater(const std::filesystem::path& staged, const std::filesystem::path& target,
+                               const std::filesystem::path& scriptDir) {
+    std::error_code ec;
+    auto src = std::filesystem::absolute(staged, ec);
+    if (ec) return core::Error("abs " + staged.string() + ": " + ec.message());
+    auto dst = std::filesystem::absolute(target, ec);
+    if (ec) return core::Error("abs " + target.string() + ": " + ec.message());
+    auto script = scriptDir / "apply-self-update.sh";
+    {
+        std::ofstream out(script, std::ios::binary | std::ios::trunc);
+        out << selfUpdateShellScript(src.lexically_normal().string(), dst.lexically_normal().string(),
+                                     platform::currentProcessId());
+        out.close();
+        if (!out) return core::Error("write " + script.string() + ": " + std::strerror(errno));
+    }
+    std::filesystem::permissions(script, std::filesystem::perms(0644), ec);
+    return platform::startDetached({"sh", script.string()}, dst.parent_path());
+}
+
+void checkSelfUpdateInBackground(App& app, const SelfUpdateSettings& settings, const core::CancelToken& token) {
+    if (!sleepFor(token, settings.delay)) return;
+    const std::string apiBase = apiBaseOrBuiltin(app.currentConfig().APIBaseURL);
+
+    auto info = fetchSelfUpdateInfo(app.http(), apiBase, token);
+    if (!info || !info->Success || !info->Exists) return;
+    const std::string announced = core::trim(info->Hash);
+    if (announced.empty() || settings.executable.empty()) return;
+    auto local = core::sha256FileHex(settings.executable);
+    if (!local || core::iequals(*local, announced)) return;
+
+    app.setSelfUpdateLocked(true);
+    app.emitProgress(record("self-update", 0, true, "Đang cập nhật launcher..."));
+
+    const auto dir = settings.userDataDir / "self-update";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string stagedName = lastPathElement(core::trim(info->FileName));
+    if (stagedName.empty()) stagedName = settings.executable.filename().string();
+    const auto staged = dir / (stagedName + ".new");
+    std::filesystem::remove(staged, ec);
+
+    std::string address = core::trim(info->DownloadURL);
+    if (address.empty()) address = apiBase + "/client-update/download";
+
+    if (auto err = downloadSelfUpdateFile(app, address, staged, announced, info->Size, token)) {
+        app.setSelfUpdateLocked(false);
+        app.emitProgress(record("self-update-error", 0, false, "Tự cập nhật launcher thất bại: " + err->text()));
+        return;
+    }
+    app.emitProgress(record("self-update", 100, true, "Tải xong, đang khởi động lại launcher..."));
+    if (auto err = launchSelfUpdater(staged, settings.executable, dir)) {
+        app.setSelfUpdateLocked(false);
+        app.emitProgress(record("self-update-error", 0, false, "Không thể khởi động updater: " + err->text()));
+        return;
+    }
+    sleepFor(token, std::chrono::milliseconds(500));
+    app.setSelfUpdateLocked(false);
+    if (auto* ctx = app.context()) ctx->quit();
+    else if (settings.exitProcess) settings.exitProcess();
+}
+
+}  // namespace launcher
