@@ -2,20 +2,12 @@
 // actor, action or detail contains `q`.
 #include "core/text.h"
 #include "server/app/route_families.h"
+#include "server/db/like_pattern.h"
 #include "server/users/user_json.h"
 
 namespace portal {
 
 namespace {
-
-std::string containsPattern(const std::string& q) {
-    std::string out = "%";
-    for (char ch : q) {
-        if (ch == '%' || ch == '_' || ch == '\\') out.push_back('\\');
-        out.push_back(ch);
-    }
-    return out + "%";
-}
 
 Reply list(Services& s, Ctx& c) {
     std::string q = core::trim(c.query("q").value_or(""));

@@ -2,6 +2,7 @@
 // PATCH and DELETE /admin/users/<account>.
 #include "core/text.h"
 #include "server/app/route_families.h"
+#include "server/db/like_pattern.h"
 #include "server/http/fields.h"
 #include "server/http/paging.h"
 #include "server/users/user_json.h"
@@ -9,16 +10,6 @@
 namespace portal {
 
 namespace {
-
-// LIKE pattern that matches `q` literally anywhere in the account.
-std::string containsPattern(const std::string& q) {
-    std::string out = "%";
-    for (char ch : q) {
-        if (ch == '%' || ch == '_' || ch == '\\') out.push_back('\\');
-        out.push_back(ch);
-    }
-    return out + "%";
-}
 
 Reply list(Services& s, Ctx& c) {
     Paging pg;
