@@ -78,7 +78,7 @@ describe('paging and search', () => {
     });
     fireEvent.click(screen.getByRole('button', { name: 'Trang sau' }));
     await screen.findByText('Trang 2 / 2 · Tổng 21 users');
-    fireEvent.click(screen.getByRole('button', { name: 'Xoá hiep21' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Xoá hiep21' }));
     await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(21));
     expect(lists(seen).map((params) => (params as { page: number }).page)).toEqual([1, 2, 2, 1]);
     expect(screen.queryByText(/^Trang /)).toBeNull();
