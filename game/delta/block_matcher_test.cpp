@@ -116,7 +116,7 @@ TEST(BlockMatcher, StopsWhenCancelled) {
 
 TEST(RangePlan, MergesAdjacentMissingBlocksAndCutsTheLastShort) {
     game::BlockIndexFile f{"f", int64_t(kBlock * 5 + 10), "", uint32_t(kBlock), std::vector<game::BlockSums>(6)};
-    using R = game::delta::ByteRange;
+    using R = core::ByteRange;
     const int64_t b = kBlock;
     EXPECT_EQ(game::delta::planMissingRanges(f, {0, -1, -1, 0, -1, -1}),
               (std::vector<R>{{b, 2 * b}, {4 * b, b + 10}}));

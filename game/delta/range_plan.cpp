@@ -4,8 +4,8 @@
 
 namespace game::delta {
 
-std::vector<ByteRange> planMissingRanges(const BlockIndexFile& wanted, const std::vector<int64_t>& localOffsets) {
-    std::vector<ByteRange> ranges;
+std::vector<core::ByteRange> planMissingRanges(const BlockIndexFile& wanted, const std::vector<int64_t>& localOffsets) {
+    std::vector<core::ByteRange> ranges;
     const int64_t bs = wanted.blockSize;
     for (size_t i = 0; i < wanted.blocks.size(); ++i) {
         if (i < localOffsets.size() && localOffsets[i] >= 0) continue;
@@ -19,7 +19,7 @@ std::vector<ByteRange> planMissingRanges(const BlockIndexFile& wanted, const std
     return ranges;
 }
 
-int64_t rangeBytes(const std::vector<ByteRange>& ranges) {
+int64_t rangeBytes(const std::vector<core::ByteRange>& ranges) {
     int64_t n = 0;
     for (const auto& r : ranges) n += r.length;
     return n;
