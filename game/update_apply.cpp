@@ -64,7 +64,8 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
         fs::path staged = staging / stagedName;
         if (auto err = operation.err()) return *err;
 
-        auto err = fetcher.fetch(*rel, hash, joinClean(root, *rel), url, staged);
+        bool verified = false;  // a file put together from blocks comes already checked
+        auto err = fetcher.fetch(*rel, hash, joinClean(root, *rel), url, staged, verified);
         if (err) {
             // A stopped download ends the run; any other failure is this
             // file's alone.
@@ -72,7 +73,7 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
             addFailure(*rel, err->text());
             continue;
         }
-        if (!hash.empty()) {
+        if (!hash.empty() && !verified) {
             auto got = sha256File(staged);
             if (!got || !core::iequals(*got, hash)) {
                 addFailure(*rel, "Hash mismatch");

@@ -24,10 +24,13 @@ public:
 
     // Fills `staged` (through "<staged>.part") with the file `relPath` whose
     // SHA-256 is `hash`, found at `url`; `local` is the copy in the game
-    // folder. Errors are those of the whole-file download step; a cancelled
-    // run fails with "context canceled" and leaves no partial file.
+    // folder. `verified` becomes true when the staged file was hashed on the
+    // way and matched `hash` (a file put together from blocks); a whole-file
+    // download leaves it false. Errors are those of the whole-file download
+    // step; a cancelled run fails with "context canceled" and leaves no
+    // partial file.
     core::Status fetch(const std::string& relPath, const std::string& hash, const std::filesystem::path& local,
-                       const std::string& url, const std::filesystem::path& staged);
+                       const std::string& url, const std::filesystem::path& staged, bool& verified);
 
 private:
     const BlockIndexFile* indexEntry(const std::string& relPath, const std::string& hash);
