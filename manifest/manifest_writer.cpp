@@ -7,6 +7,7 @@
 #include "core/file_error.h"
 #include "core/parallel_for.h"
 #include "core/text.h"
+#include "manifest/block_index.h"
 #include "manifest/clean_path.h"
 #include "manifest/sha256_file.h"
 #include "manifest/update_paths.h"
@@ -24,7 +25,8 @@ namespace {
 // while walking.
 class ManifestWalk {
 public:
-    ManifestWalk(const fs::path& source, const fs::path& output) : source_(source), output_(output) {}
+    ManifestWalk(const fs::path& source, const fs::path& output)
+        : source_(source), output_(output), index_(fs::path(output) += kBlockIndexSuffix) {}
 
     core::Status walk(const fs::path& dir, const std::string& relDir) {
         std::vector<std::string> names;
@@ -52,7 +54,7 @@ public:
             } else if (!fs::is_regular_file(st)) {
                 continue;
             }
-            if (samePath(full, output_)) continue;
+            if (samePath(full, output_) || samePath(full, index_)) continue;
             if (shouldSkipClientManifestFile(rel, name)) continue;
             files_.push_back(std::move(full));
             entries_.push_back(UpdateManifestEntry{rel, {}, 0});
@@ -88,7 +90,7 @@ public:
     std::vector<UpdateManifestEntry>& entries() { return entries_; }
 
 private:
-    fs::path source_, output_;
+    fs::path source_, output_, index_;
     std::vector<fs::path> files_;               // absolute, walk order
     std::vector<UpdateManifestEntry> entries_;  // same order as files_
 };
@@ -140,6 +142,9 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
         fs::create_directories(parent, ec);
         if (ec) return core::Error("Không tạo được thư mục output", core::fileError("mkdir", parent, ec));
     }
+    // The block index goes first: when it cannot be written, the previous
+    // manifest stays as it was.
+    if (auto err = writeBlockIndex(sourceDir, manifest, outputFile)) return core::Error(kBlockIndexWriteFailed, *err);
     fs::path tmp = outputFile;
     tmp += ".tmp";
     if (auto err = writeFile(tmp, text)) return core::Error("Không ghi được list.pak", *err);

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "core/base64.h"
+#include "core/sha256.h"
 #include "manifest/testing/test_update_key.h"
 #include "manifest/update_signature.h"
 #include "server/test/portal_fixture.h"
@@ -109,6 +110,13 @@ TEST_F(SignedUpdateTest, SignsTheSelfUpdateAnswerAndServerMadeManifests) {
     auto version = game::checkManifestSignature(check(), sig->body, pak->body);
     ASSERT_TRUE(version) << version.error().text();
     EXPECT_NEAR(static_cast<double>(*version), static_cast<double>(now.load()), 1);
+    // The block index written with the manifest is covered by the same signature.
+    auto index = get("/uploads/ban-ky/list.pak.blocks");
+    ASSERT_EQ(index->status, 200);
+    auto digest = core::Sha256::of(index->body);
+    auto covered = game::checkManifestSignatureWithIndex(check(), sig->body, pak->body);
+    ASSERT_TRUE(covered) << covered.error().text();
+    EXPECT_EQ(covered->blocksSha256, core::toHexUpper(digest.data(), digest.size()));
 }
 
 TEST_F(UpdateTest, WithoutAKeyNothingIsSignedAndStaleSignaturesGo) {
