@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -34,7 +35,8 @@ public:
     struct Counts {
         int rangeRequests = 0;
         int wholeRequests = 0;
-        int64_t bodyBytesSent = 0;
+        int64_t rangeBodyBytes = 0;  // body bytes sent in answers to Range requests
+        int64_t wholeBodyBytes = 0;  // and in whole-file answers
     };
     Counts counts(const std::string& path) const {
         std::lock_guard<std::mutex> lock(mu_);
@@ -78,12 +80,16 @@ private:
         return out;
     }
 
-    void send(int fd, const std::string& path, const std::string& head, const std::string& body, bool cut) {
+    void send(int fd, const std::string& path, bool forRange, const std::string& head, const std::string& body,
+              bool cut) {
         SocketServer::sendAll(fd, head);
         std::string_view sent = cut ? std::string_view(body).substr(0, body.size() / 2) : std::string_view(body);
-        bool ok = SocketServer::sendAll(fd, sent);
-        std::lock_guard<std::mutex> lock(mu_);
-        if (ok) counts_[path].bodyBytesSent += static_cast<int64_t>(sent.size());
+        // Counted before sending: what the client can have received at most.
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            (forRange ? counts_[path].rangeBodyBytes : counts_[path].wholeBodyBytes) += static_cast<int64_t>(sent.size());
+        }
+        SocketServer::sendAll(fd, sent);
     }
 
     void answer(int fd, const std::string& head) {
@@ -103,7 +109,7 @@ private:
         }
         const std::string common = "Connection: close\r\nAccept-Ranges: bytes\r\n";
         if (range.empty() || fault_ == RangeFault::WholeFile) {
-            send(fd, path,
+            send(fd, path, !range.empty(),
                  "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + common +
                      "Content-Length: " + std::to_string(content.size()) + "\r\n\r\n",
                  content, false);
@@ -128,7 +134,7 @@ private:
         }
         responseHead += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
         const bool cut = fault_ == RangeFault::ResetMidRange || fault_ == RangeFault::TruncatedRange;
-        send(fd, path, responseHead, body, cut);
+        send(fd, path, true, responseHead, body, cut);
         if (fault_ == RangeFault::ResetMidRange) SocketServer::resetSoon(fd);
         if (fault_ == RangeFault::TruncatedRange) ::shutdown(fd, SHUT_WR);
     }
