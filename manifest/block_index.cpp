@@ -10,6 +10,7 @@
 #include "core/text.h"
 #include "manifest/clean_path.h"
 #include "manifest/update_paths.h"
+#include "manifest/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -80,15 +81,8 @@ bool rawFromHex(std::string_view hex, std::string& out) {
 core::Status writeReplacing(const fs::path& path, const std::string& bytes) {
     fs::path tmp = path;
     tmp += ".tmp";
-    {
-        std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(tmp.c_str(), "wb"), &std::fclose);
-        if (!f) return core::fileErrorFromErrno("open", tmp);
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-            return core::fileErrorFromErrno("write", tmp);
-        if (std::fclose(f.release()) != 0) return core::fileErrorFromErrno("close", tmp);
-    }
+    if (auto err = writeWholeFile(tmp, bytes)) return err;
     std::error_code ec;
-    fs::permissions(tmp, fs::perms(0644), ec);
     fs::rename(tmp, path, ec);
     if (ec) {
         std::error_code ignored;
