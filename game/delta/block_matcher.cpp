@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/file_error.h"
+#include "core/parallel_for.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +68,10 @@ private:
 // the file are in memory.
 class Window {
 public:
-    Window(std::ifstream& in, size_t keep) : in_(in), buf_(std::max<size_t>(keep * 16, 8 << 20)) {}
+    Window(std::ifstream& in, int64_t start, size_t keep)
+        : in_(in), buf_(std::max<size_t>(keep * 16, 8 << 20)), begin_(start), end_(start) {
+        in_.seekg(start);
+    }
 
     // Makes [pos, pos + want) available when the file has it; answers how
     // many of those bytes are there (fewer only at the end of the file).
@@ -88,36 +92,46 @@ public:
 private:
     std::ifstream& in_;
     std::vector<uint8_t> buf_;
-    int64_t begin_ = 0, end_ = 0;
+    int64_t begin_, end_;
     bool eof_ = false;
 };
 
-}  // namespace
+// One stretch of the local file: the block copies that start at positions
+// in [begin, end) (a copy may reach past `end`).
+struct Segment {
+    int64_t begin = 0, end = 0;
+    std::vector<int64_t> found;  // as findLocalBlocks answers
+    int64_t stoppedAt = 0;       // where the scan ended
+    core::Status error;
+};
 
-core::Result<std::vector<int64_t>> findLocalBlocks(const fs::path& local, const BlockIndexFile& wanted,
-                                                   const core::CancelToken& token) {
-    std::vector<int64_t> found(wanted.blocks.size(), -1);
-    if (wanted.blocks.empty()) return found;
+// Positions that start a local copy of a block: the scan jumps a whole block
+// past each, and tries the strong sum there first, since unchanged regions
+// follow one another block after block. Elsewhere the weak sum rolls on one
+// byte at a time and proposes candidates for the strong sum to confirm.
+void scanSegment(const fs::path& local, const BlockTable& table, size_t bs, const core::CancelToken& token,
+                 Segment& seg) {
     std::ifstream in(local, std::ios::binary);
-    if (!in) return core::fileErrorFromErrno("open", local);
-
-    const BlockTable table(wanted);
-    const size_t bs = wanted.blockSize;
-    Window window(in, bs);
+    if (!in) {
+        seg.error = core::fileErrorFromErrno("open", local);
+        return;
+    }
+    Window window(in, seg.begin, bs);
     auto claim = [&](const std::vector<uint32_t>& blocks, int64_t pos) {
         for (uint32_t b : blocks)
-            if (found[b] < 0) found[b] = pos;
+            if (seg.found[b] < 0) seg.found[b] = pos;
     };
-    // Positions that start a local copy of a block: the scan jumps a whole
-    // block past each, and tries the strong sum there first, since unchanged
-    // regions follow one another block after block.
-    int64_t pos = 0;
+    int64_t pos = seg.begin;
     RollingSum weak;
     bool rolling = false;
-    int64_t checked = 0;
-    for (;;) {
-        if ((++checked & 0xFFFF) == 0)
-            if (auto err = token.err()) return *err;
+    int64_t rolled = 0;
+    while (pos < seg.end) {
+        if (!rolling || (++rolled & 0xFFFF) == 0) {
+            if (auto err = token.err()) {
+                seg.error = err;
+                return;
+            }
+        }
         size_t have = window.ensure(pos, bs + 1);
         if (have < bs) break;
         const uint8_t* p = window.at(pos);
@@ -141,7 +155,44 @@ core::Result<std::vector<int64_t>> findLocalBlocks(const fs::path& local, const 
         weak.roll(p[0], p[bs]);
         ++pos;
     }
-    if (window.failed()) return core::fileErrorFromErrno("read", local);
+    seg.stoppedAt = pos;
+    if (window.failed()) seg.error = core::fileErrorFromErrno("read", local);
+}
+
+}  // namespace
+
+core::Result<std::vector<int64_t>> findLocalBlocks(const fs::path& local, const BlockIndexFile& wanted,
+                                                   const core::CancelToken& token, int64_t stretch) {
+    std::vector<int64_t> found(wanted.blocks.size(), -1);
+    if (wanted.blocks.empty()) return found;
+    std::error_code ec;
+    const auto localSize = static_cast<int64_t>(fs::file_size(local, ec));
+    if (ec) return core::fileError("stat", local, ec);
+
+    const BlockTable table(wanted);
+    const size_t bs = wanted.blockSize;
+    // Large files are scanned in stretches on all cores; each stretch finds
+    // its own way onto the block grid, costing at most a block of rolling.
+    stretch = std::max<int64_t>(stretch, int64_t(bs));
+    const size_t count = static_cast<size_t>(std::max<int64_t>(1, (localSize + stretch - 1) / stretch));
+    std::vector<Segment> segments(count);
+    for (size_t i = 0; i < count; ++i) {
+        segments[i].begin = int64_t(i) * stretch;
+        segments[i].end = i + 1 == count ? localSize : int64_t(i + 1) * stretch;
+        segments[i].found.assign(wanted.blocks.size(), -1);
+    }
+    core::parallelFor(count, [&](size_t i) {
+        scanSegment(local, table, bs, token, segments[i]);
+        return !segments[i].error;
+    });
+    for (auto& seg : segments) {
+        if (seg.error) return *seg.error;
+        for (size_t b = 0; b < found.size(); ++b)
+            if (found[b] < 0) found[b] = seg.found[b];
+    }
+    const int64_t pos = segments.back().stoppedAt;
+    std::ifstream in(local, std::ios::binary);
+    if (!in) return core::fileErrorFromErrno("open", local);
 
     // The short last block is looked for where the scan ended: in the last
     // full block it passed and the tail after it (where an unchanged file

@@ -73,13 +73,16 @@ TEST(BlockMatcher, FindsLocalBlocksAtAnyOffset) {
         {"a block overwritten", base, base.substr(0, kBlock * 4) + other + base.substr(kBlock * 5), {4}, {{5, int64_t(kBlock * 5)}}},
         {"appended bytes make a new last block", base.substr(0, kBlock * 6), base, {6}, {{5, int64_t(kBlock * 5)}}},
         {"local file empty", "", base, {0, 1, 2, 3, 4, 5, 6}, {}},
-        {"a file of zeros", std::string(kBlock * 3, '\0'), std::string(kBlock * 5 + 3, '\0'), {}, {{4, 0}, {5, int64_t(kBlock * 2)}}},
+        // Any three zero bytes do for the short last block.
+        {"a file of zeros", std::string(kBlock * 3, '\0'), std::string(kBlock * 5 + 3, '\0'), {}, {{4, 0}}},
     };
+    // Scanned in one go, and in stretches that end off the block grid.
+    for (int64_t stretch : {game::delta::kScanStretch, int64_t(kBlock * 2 + 1000)})
     for (const auto& c : cases) {
         TempDir dir;
         auto wanted = indexOf(dir, c.wanted);
         writeFile(dir / "local", c.local);
-        auto found = game::delta::findLocalBlocks(dir / "local", wanted, core::CancelToken());
+        auto found = game::delta::findLocalBlocks(dir / "local", wanted, core::CancelToken(), stretch);
         ASSERT_TRUE(found.ok()) << c.name << ": " << found.error().text();
         ASSERT_EQ(found->size(), wanted.blocks.size()) << c.name;
         std::vector<size_t> missing;
