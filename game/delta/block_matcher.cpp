@@ -96,6 +96,10 @@ private:
     bool eof_ = false;
 };
 
+// Candidates per stretch whose weak sum matches and strong sum does not;
+// random data gives a few hundred in a fully changed stretch.
+constexpr int64_t kMaxFalseHits = 16384;
+
 // One stretch of the local file: the block copies that start at positions
 // in [begin, end) (a copy may reach past `end`).
 struct Segment {
@@ -124,7 +128,7 @@ void scanSegment(const fs::path& local, const BlockTable& table, size_t bs, cons
     int64_t pos = seg.begin;
     RollingSum weak;
     bool rolling = false;
-    int64_t rolled = 0;
+    int64_t rolled = 0, falseHits = 0;
     while (pos < seg.end) {
         if (!rolling || (++rolled & 0xFFFF) == 0) {
             if (auto err = token.err()) {
@@ -149,6 +153,13 @@ void scanSegment(const fs::path& local, const BlockTable& table, size_t bs, cons
                 pos += int64_t(bs);
                 rolling = false;
                 continue;
+            }
+            // Weak sums that keep matching where the strong ones do not come
+            // from a hostile index (or a pathological file): each costs a
+            // whole block's hash, so the scan gives up rather than crawl.
+            if (++falseHits > kMaxFalseHits) {
+                seg.error = core::Error("block index: quá nhiều khối trùng tổng yếu nhưng khác nội dung");
+                return;
             }
         }
         if (have == bs) break;  // the window is at the end of the file

@@ -117,6 +117,20 @@ TEST(BlockMatcher, StopsWhenCancelled) {
     EXPECT_NE(found.error().text().find("context canceled"), std::string::npos);
 }
 
+TEST(BlockMatcher, GivesUpOnWeakSumsThatNeverConfirm) {
+    // An index whose block claims the weak sum of a run of zeros but other
+    // content: every position of a zero-filled file is a false candidate.
+    TempDir dir;
+    const size_t bs = 4096;
+    const std::string zeros(bs, '\0');
+    game::BlockIndexFile hostile{"f", int64_t(bs), std::string(64, 'A'), uint32_t(bs), {}};
+    hostile.blocks.push_back({game::weakBlockSum(reinterpret_cast<const uint8_t*>(zeros.data()), bs), {1, 2, 3}});
+    writeFile(dir / "local", std::string(1 << 20, '\0'));
+    auto found = game::delta::findLocalBlocks(dir / "local", hostile, core::CancelToken());
+    ASSERT_FALSE(found.ok());
+    EXPECT_NE(found.error().text().find("quá nhiều khối trùng tổng yếu"), std::string::npos) << found.error().text();
+}
+
 TEST(RangePlan, MergesAdjacentMissingBlocksAndCutsTheLastShort) {
     game::BlockIndexFile f{"f", int64_t(kBlock * 5 + 10), "", uint32_t(kBlock), std::vector<game::BlockSums>(6)};
     using R = core::ByteRange;
