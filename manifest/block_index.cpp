@@ -1,6 +1,7 @@
 #include "manifest/block_index.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -130,24 +131,74 @@ StrongSum strongBlockSum(const uint8_t* data, size_t size) {
     return s;
 }
 
-core::Result<BlockIndexFile> indexFile(const fs::path& path, std::string relPath, std::string sha256) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) return core::fileErrorFromErrno("open", path);
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    if (ec) return core::fileError("stat", path, ec);
-    BlockIndexFile entry{std::move(relPath), static_cast<int64_t>(size), std::move(sha256), blockSizeFor(size), {}};
-    std::vector<uint8_t> block(entry.blockSize);
-    for (;;) {
-        size_t n = std::fread(block.data(), 1, block.size(), f.get());
-        if (n > 0) entry.blocks.push_back({weakBlockSum(block.data(), n), strongBlockSum(block.data(), n)});
-        if (n < block.size()) break;
+namespace {
+
+// Files are indexed in chunks of this many blocks, the chunks of all files
+// shared out over the cores (one large file keeps them all busy).
+constexpr uint64_t kBlocksPerChunk = 256;
+
+struct IndexJob {
+    fs::path path;
+    BlockIndexFile* entry;
+    uint64_t chunk;
+};
+
+core::Status indexChunk(const IndexJob& job) {
+    BlockIndexFile& e = *job.entry;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(job.path.c_str(), "rb"), &std::fclose);
+    if (!f) return core::fileErrorFromErrno("open", job.path);
+    const uint64_t first = job.chunk * kBlocksPerChunk;
+    const uint64_t last = std::min<uint64_t>(first + kBlocksPerChunk, e.blocks.size());
+    if (std::fseek(f.get(), 0, SEEK_SET) != 0) return core::fileErrorFromErrno("seek", job.path);
+    // fseek takes a long; step there in pieces that always fit.
+    for (uint64_t left = first * e.blockSize; left > 0;) {
+        const long step = static_cast<long>(std::min<uint64_t>(left, uint64_t(1) << 30));
+        if (std::fseek(f.get(), step, SEEK_CUR) != 0) return core::fileErrorFromErrno("seek", job.path);
+        left -= uint64_t(step);
     }
-    if (std::ferror(f.get())) return core::fileErrorFromErrno("read", path);
-    // A file that changed size while it was read would describe nothing real.
-    uint64_t expected = (size + entry.blockSize - 1) / entry.blockSize;
-    if (entry.blocks.size() != expected) return core::Error("file thay đổi khi đang đọc: " + path.string());
-    return entry;
+    std::vector<uint8_t> block(e.blockSize);
+    for (uint64_t b = first; b < last; ++b) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(e.blockSize, e.size - int64_t(b) * e.blockSize));
+        const size_t n = std::fread(block.data(), 1, want, f.get());
+        if (std::ferror(f.get())) return core::fileErrorFromErrno("read", job.path);
+        // A file that shrank while it was read would describe nothing real.
+        if (n != want) return core::Error("file thay đổi khi đang đọc: " + job.path.string());
+        e.blocks[b] = {weakBlockSum(block.data(), n), strongBlockSum(block.data(), n)};
+    }
+    return std::nullopt;
+}
+
+// Fills size, block size and block sums of each entry from the file at the
+// same position in `paths`.
+core::Status indexFiles(const std::vector<fs::path>& paths, std::vector<BlockIndexFile>& entries) {
+    std::vector<IndexJob> jobs;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        BlockIndexFile& e = entries[i];
+        const fs::path& path = paths[i];
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        if (ec) return core::fileError("stat", path, ec);
+        e.size = static_cast<int64_t>(size);
+        e.blockSize = blockSizeFor(e.size);
+        e.blocks.assign((size + e.blockSize - 1) / e.blockSize, {});
+        for (uint64_t c = 0; c * kBlocksPerChunk < e.blocks.size(); ++c) jobs.push_back({path, &e, c});
+    }
+    std::vector<core::Status> errors(jobs.size());
+    core::parallelFor(jobs.size(), [&](size_t i) {
+        errors[i] = indexChunk(jobs[i]);
+        return !errors[i];
+    });
+    for (auto& err : errors)
+        if (err) return err;
+    return std::nullopt;
+}
+
+}  // namespace
+
+core::Result<BlockIndexFile> indexFile(const fs::path& path, std::string relPath, std::string sha256) {
+    std::vector<BlockIndexFile> one{{std::move(relPath), 0, std::move(sha256), 0, {}}};
+    if (auto err = indexFiles({path}, one)) return *err;
+    return std::move(one[0]);
 }
 
 std::string encodeBlockIndex(const BlockIndex& index) {
@@ -216,23 +267,14 @@ core::Result<BlockIndex> decodeBlockIndex(std::string_view bytes) {
 }
 
 core::Status writeBlockIndex(const fs::path& sourceDir, const UpdateManifest& manifest, const fs::path& manifestFile) {
-    std::vector<const UpdateManifestEntry*> large;
-    for (const auto& e : manifest.entries)
-        if (e.Size >= kBlockIndexMinFileSize && e.RelPath.size() <= 0xFFFF) large.push_back(&e);
     BlockIndex index;
-    index.files.resize(large.size());
-    std::vector<core::Status> errors(large.size());
-    core::parallelFor(large.size(), [&](size_t i) {
-        auto entry = indexFile(sourceDir / large[i]->RelPath, large[i]->RelPath, large[i]->Hash);
-        if (!entry) {
-            errors[i] = entry.error();
-            return false;
-        }
-        index.files[i] = std::move(*entry);
-        return true;
-    });
-    for (auto& err : errors)
-        if (err) return err;
+    std::vector<fs::path> paths;
+    for (const auto& e : manifest.entries) {
+        if (e.Size < kBlockIndexMinFileSize || e.RelPath.size() > 0xFFFF) continue;
+        index.files.push_back({e.RelPath, 0, e.Hash, 0, {}});
+        paths.push_back(sourceDir / e.RelPath);
+    }
+    if (auto err = indexFiles(paths, index.files)) return err;
     fs::path out = manifestFile;
     out += kBlockIndexSuffix;
     return writeReplacing(out, encodeBlockIndex(index));
