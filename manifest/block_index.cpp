@@ -1,7 +1,7 @@
 #include "manifest/block_index.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -266,15 +266,23 @@ core::Result<BlockIndex> decodeBlockIndex(std::string_view bytes) {
     return index;
 }
 
-core::Status writeBlockIndex(const fs::path& sourceDir, const UpdateManifest& manifest, const fs::path& manifestFile) {
-    BlockIndex index;
-    std::vector<fs::path> paths;
-    for (const auto& e : manifest.entries) {
-        if (e.Size < kBlockIndexMinFileSize || e.RelPath.size() > 0xFFFF) continue;
-        index.files.push_back({e.RelPath, 0, e.Hash, 0, {}});
-        paths.push_back(sourceDir / e.RelPath);
+core::Result<std::vector<BlockIndexFile>> indexLargeFiles(const std::vector<fs::path>& paths,
+                                                          const std::vector<std::string>& relPaths) {
+    std::vector<BlockIndexFile> entries;
+    std::vector<fs::path> large;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::error_code ec;
+        const auto size = fs::file_size(paths[i], ec);
+        if (ec) return core::fileError("stat", paths[i], ec);
+        if (static_cast<int64_t>(size) < kBlockIndexMinFileSize || relPaths[i].size() > 0xFFFF) continue;
+        entries.push_back({relPaths[i], 0, {}, 0, {}});
+        large.push_back(paths[i]);
     }
-    if (auto err = indexFiles(paths, index.files)) return err;
+    if (auto err = indexFiles(large, entries)) return *err;
+    return entries;
+}
+
+core::Status writeBlockIndex(const BlockIndex& index, const fs::path& manifestFile) {
     fs::path out = manifestFile;
     out += kBlockIndexSuffix;
     return writeReplacing(out, encodeBlockIndex(index));

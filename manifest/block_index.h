@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "core/error.h"
-#include "manifest/manifest_writer.h"
 
 namespace game {
 
@@ -100,11 +99,13 @@ std::string encodeBlockIndex(const BlockIndex& index);
 // Fails with "block index không hợp lệ: <reason>".
 core::Result<BlockIndex> decodeBlockIndex(std::string_view bytes);
 
-// Indexes the manifest's files of at least kBlockIndexMinFileSize bytes
-// (found under `sourceDir`) and replaces "<manifestFile>.blocks" through a
-// ".tmp" file. With no such file the index is still written (it lists none),
-// so a stale index of an earlier run never stays beside a new list.pak.
-core::Status writeBlockIndex(const std::filesystem::path& sourceDir, const UpdateManifest& manifest,
-                             const std::filesystem::path& manifestFile);
+// The entries of the files among `paths` (with their list.pak paths
+// `relPaths`) that have at least kBlockIndexMinFileSize bytes, in the given
+// order; sha256 is left empty for the caller. Reads on all cores.
+core::Result<std::vector<BlockIndexFile>> indexLargeFiles(const std::vector<std::filesystem::path>& paths,
+                                                          const std::vector<std::string>& relPaths);
+
+// Replaces "<manifestFile>.blocks" with `index` through a ".tmp" file.
+core::Status writeBlockIndex(const BlockIndex& index, const std::filesystem::path& manifestFile);
 
 }  // namespace game

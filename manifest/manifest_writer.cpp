@@ -1,6 +1,8 @@
 #include "manifest/manifest_writer.h"
 
 #include <algorithm>
+#include <optional>
+#include <thread>
 
 #include "core/file_error.h"
 #include "core/parallel_for.h"
@@ -87,6 +89,7 @@ public:
     }
 
     std::vector<UpdateManifestEntry>& entries() { return entries_; }
+    const std::vector<fs::path>& files() const { return files_; }
 
 private:
     fs::path source_, output_, index_;
@@ -103,7 +106,14 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
 
     ManifestWalk walk(sourceDir, outputFile);
     core::Status walkError = walk.walk(sourceDir, "");
-    if (auto err = walk.hashAll()) return core::Error("Tạo manifest thất bại", *err);
+    // The block index reads the large files while they are hashed.
+    std::vector<std::string> relPaths;
+    for (const auto& e : walk.entries()) relPaths.push_back(e.RelPath);
+    std::optional<core::Result<std::vector<BlockIndexFile>>> indexed;
+    std::thread indexer([&] { indexed = indexLargeFiles(walk.files(), relPaths); });
+    core::Status hashError = walk.hashAll();
+    indexer.join();
+    if (hashError) return core::Error("Tạo manifest thất bại", *hashError);
     if (walkError) return core::Error("Tạo manifest thất bại", *walkError);
 
     // Sorted by the lower-cased path; the walk's order breaks ties.
@@ -131,8 +141,20 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
         if (ec) return core::Error("Không tạo được thư mục output", core::fileError("mkdir", parent, ec));
     }
     // The block index goes first: when it cannot be written, the previous
-    // manifest stays as it was.
-    if (auto err = writeBlockIndex(sourceDir, manifest, outputFile)) return core::Error(kBlockIndexWriteFailed, *err);
+    // manifest stays as it was. It lists its files in manifest order, each
+    // with the hash list.pak gives it.
+    if (!*indexed) return core::Error(kBlockIndexWriteFailed, indexed->error());
+    BlockIndex index;
+    for (const auto& e : manifest.entries) {
+        if (e.Size < kBlockIndexMinFileSize) continue;
+        for (auto& f : indexed->value()) {
+            if (f.relPath != e.RelPath || f.size != e.Size) continue;
+            f.sha256 = e.Hash;
+            index.files.push_back(std::move(f));
+            break;
+        }
+    }
+    if (auto err = writeBlockIndex(index, outputFile)) return core::Error(kBlockIndexWriteFailed, *err);
     fs::path tmp = outputFile;
     tmp += ".tmp";
     if (auto err = writeWholeFile(tmp, text)) return core::Error("Không ghi được list.pak", *err);
