@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "core/text.h"
 
@@ -243,20 +244,35 @@ bool RangeAnswerReader::onData(const char* data, size_t size) {
     return fail(kRangeAnswerTooLong, "more than the " + std::to_string(parts_.back().length) + " bytes of the range");
 }
 
-// Moves bytes into `line` up to and including a line feed. `complete` tells
-// whether the line ended; false with a failure when it grows too long.
-bool RangeAnswerReader::takeLine(const char*& data, size_t& size, std::string& line, bool& complete) {
+// Moves bytes into `line_` up to and including a line feed. `complete` tells
+// whether the line ended (`line_` then holds it without its line end); false
+// with a failure when it grows too long.
+bool RangeAnswerReader::takeLine(const char*& data, size_t& size, bool& complete) {
     const char* nl = static_cast<const char*>(std::memchr(data, '\n', size));
     size_t n = nl ? static_cast<size_t>(nl - data) + 1 : size;
-    line.append(data, n);
+    line_.append(data, n);
     data += n;
     size -= n;
+    if (state_ == State::Preamble) preambleBytes_ += n;
     complete = nl != nullptr;
-    if (line.size() > kMaxLineBytes) return fail(kBadMultipart, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    if (line_.size() > kMaxLineBytes) return fail(kBadMultipart, "a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
     if (complete) {
-        line.pop_back();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line_.pop_back();
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
     }
+    return true;
+}
+
+// A line before the first boundary: the boundary, or preamble to skip.
+bool RangeAnswerReader::preambleLine(std::string_view line) {
+    const std::string dashBoundary = "--" + boundary_;
+    if (startsWith(line, dashBoundary)) {
+        std::string_view rest = line.substr(dashBoundary.size());
+        if (startsWith(rest, "--") || isBlank(rest)) return boundaryLine(rest);
+    }
+    if (preambleBytes_ > kMaxPreambleBytes)
+        return fail(kBadMultipart, "no boundary \"" + boundary_ + "\" in the first " +
+                                       std::to_string(kMaxPreambleBytes) + " bytes");
     return true;
 }
 
@@ -292,34 +308,18 @@ bool RangeAnswerReader::boundaryLine(std::string_view rest) {
 
 bool RangeAnswerReader::feedMultipart(const char* data, size_t size) {
     while (size > 0) {
-        bool complete = false;
         switch (state_) {
-            case State::Preamble: {
-                size_t before = line_.size();
-                if (!takeLine(data, size, line_, complete)) return false;
-                preambleBytes_ += line_.size() - before + (complete ? 1 : 0);
+            case State::Preamble:
+            case State::Headers:
+            case State::AfterBoundary: {
+                bool complete = false;
+                if (!takeLine(data, size, complete)) return false;
                 if (!complete) break;
-                std::string line = std::move(line_);
-                line_.clear();
-                const std::string dashBoundary = "--" + boundary_;
-                if (startsWith(line, dashBoundary)) {
-                    std::string_view rest = std::string_view(line).substr(dashBoundary.size());
-                    if (startsWith(rest, "--") || isBlank(rest)) {
-                        if (!boundaryLine(rest)) return false;
-                        break;
-                    }
-                }
-                if (preambleBytes_ > kMaxPreambleBytes)
-                    return fail(kBadMultipart, "no boundary \"" + boundary_ + "\" in the first " +
-                                                   std::to_string(kMaxPreambleBytes) + " bytes");
-                break;
-            }
-            case State::Headers: {
-                if (!takeLine(data, size, line_, complete)) return false;
-                if (!complete) break;
-                std::string line = std::move(line_);
-                line_.clear();
-                if (!headerLine(line)) return false;
+                const std::string line = std::exchange(line_, std::string());
+                const bool ok = state_ == State::Preamble ? preambleLine(line)
+                                : state_ == State::Headers ? headerLine(line)
+                                                           : boundaryLine(line);
+                if (!ok) return false;
                 break;
             }
             case State::Data: {
@@ -350,14 +350,6 @@ bool RangeAnswerReader::feedMultipart(const char* data, size_t size) {
                     state_ = State::AfterBoundary;
                     line_.clear();
                 }
-                break;
-            }
-            case State::AfterBoundary: {
-                if (!takeLine(data, size, line_, complete)) return false;
-                if (!complete) break;
-                std::string line = std::move(line_);
-                line_.clear();
-                if (!boundaryLine(line)) return false;
                 break;
             }
             case State::Epilogue: {

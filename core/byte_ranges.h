@@ -103,7 +103,8 @@ private:
     bool beginPart(std::string_view contentRange);
     bool deliver(const char* data, size_t size);
     bool feedMultipart(const char* data, size_t size);
-    bool takeLine(const char*& data, size_t& size, std::string& line, bool& complete);
+    bool takeLine(const char*& data, size_t& size, bool& complete);
+    bool preambleLine(std::string_view line);
     bool headerLine(std::string_view line);
     bool boundaryLine(std::string_view line);
 
