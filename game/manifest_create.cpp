@@ -35,7 +35,7 @@ core::Json createUpdateManifestFrom(const fs::path& gameDir, const std::string& 
     if (!manifest) {
         core::Json answer = failure(manifest.error().text());
         const std::string& kind = manifest.error().message();
-        if (kind == "Không ghi được list.pak" || kind == "Không cập nhật được list.pak")
+        if (kind == "Không ghi được list.pak" || kind == "Không cập nhật được list.pak" || kind == kBlockIndexWriteFailed)
             answer["outputFile"] = output->string();
         return answer;
     }

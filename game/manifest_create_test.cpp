@@ -57,4 +57,13 @@ TEST(CreateUpdateManifest, FailureAnswers) {
     EXPECT_EQ(write["ok"], false);
     EXPECT_EQ(write["outputFile"], (game / "out/list.pak").string());
     EXPECT_EQ(write["message"].get<std::string>().rfind("Không ghi được list.pak: ", 0), 0u);
+
+    // The block index cannot be written: the previous manifest stays.
+    writeFile(game / "out2/list.pak", "previous");
+    fs::create_directories(game / "out2/list.pak.blocks/occupied");
+    auto index = game::createUpdateManifestFrom(game, "src", "out2/list.pak");
+    EXPECT_EQ(index["ok"], false);
+    EXPECT_EQ(index["outputFile"], (game / "out2/list.pak").string());
+    EXPECT_EQ(index["message"].get<std::string>().rfind("Không ghi được list.pak.blocks: ", 0), 0u) << index.dump();
+    EXPECT_EQ(readFile(game / "out2/list.pak"), "previous");
 }

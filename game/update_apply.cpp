@@ -3,7 +3,7 @@
 #include "core/file_error.h"
 #include "core/text.h"
 #include "game/config_values.h"
-#include "game/download.h"
+#include "game/delta/update_file_fetcher.h"
 #include "game/file_ops.h"
 #include "manifest/clean_path.h"
 #include "manifest/sha256_file.h"
@@ -38,6 +38,7 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
     std::error_code ignored;
     fs::create_directories(staging, ignored);
 
+    delta::UpdateFileFetcher fetcher(env, host, operation);
     core::Json failed = core::Json::array();
     auto addFailure = [&failed](const std::string& relPath, const std::string& error) {
         failed.push_back(core::Json{{"relPath", relPath}, {"error", error}});
@@ -63,7 +64,8 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
         fs::path staged = staging / stagedName;
         if (auto err = operation.err()) return *err;
 
-        auto err = downloadFile(env, url, staged, operation);
+        bool verified = false;  // a file put together from blocks comes already checked
+        auto err = fetcher.fetch(*rel, hash, joinClean(root, *rel), url, staged, verified);
         if (err) {
             // A stopped download ends the run; any other failure is this
             // file's alone.
@@ -71,7 +73,7 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
             addFailure(*rel, err->text());
             continue;
         }
-        if (!hash.empty()) {
+        if (!hash.empty() && !verified) {
             auto got = sha256File(staged);
             if (!got || !core::iequals(*got, hash)) {
                 addFailure(*rel, "Hash mismatch");

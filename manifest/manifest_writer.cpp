@@ -1,15 +1,17 @@
 #include "manifest/manifest_writer.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <optional>
+#include <thread>
 
 #include "core/file_error.h"
 #include "core/parallel_for.h"
 #include "core/text.h"
+#include "manifest/block_index.h"
 #include "manifest/clean_path.h"
 #include "manifest/sha256_file.h"
 #include "manifest/update_paths.h"
+#include "manifest/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +26,8 @@ namespace {
 // while walking.
 class ManifestWalk {
 public:
-    ManifestWalk(const fs::path& source, const fs::path& output) : source_(source), output_(output) {}
+    ManifestWalk(const fs::path& source, const fs::path& output)
+        : source_(source), output_(output), index_(fs::path(output) += kBlockIndexSuffix) {}
 
     core::Status walk(const fs::path& dir, const std::string& relDir) {
         std::vector<std::string> names;
@@ -52,7 +55,7 @@ public:
             } else if (!fs::is_regular_file(st)) {
                 continue;
             }
-            if (samePath(full, output_)) continue;
+            if (samePath(full, output_) || samePath(full, index_)) continue;
             if (shouldSkipClientManifestFile(rel, name)) continue;
             files_.push_back(std::move(full));
             entries_.push_back(UpdateManifestEntry{rel, {}, 0});
@@ -86,23 +89,13 @@ public:
     }
 
     std::vector<UpdateManifestEntry>& entries() { return entries_; }
+    const std::vector<fs::path>& files() const { return files_; }
 
 private:
-    fs::path source_, output_;
+    fs::path source_, output_, index_;
     std::vector<fs::path> files_;               // absolute, walk order
     std::vector<UpdateManifestEntry> entries_;  // same order as files_
 };
-
-core::Status writeFile(const fs::path& path, const std::string& text) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!f) return core::fileErrorFromErrno("open", path);
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f.get()) != text.size())
-        return core::fileErrorFromErrno("write", path);
-    if (std::fclose(f.release()) != 0) return core::fileErrorFromErrno("close", path);
-    std::error_code ec;
-    fs::permissions(path, fs::perms(0644), ec);
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -113,7 +106,14 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
 
     ManifestWalk walk(sourceDir, outputFile);
     core::Status walkError = walk.walk(sourceDir, "");
-    if (auto err = walk.hashAll()) return core::Error("Tạo manifest thất bại", *err);
+    // The block index reads the large files while they are hashed.
+    std::vector<std::string> relPaths;
+    for (const auto& e : walk.entries()) relPaths.push_back(e.RelPath);
+    std::optional<core::Result<std::vector<BlockIndexFile>>> indexed;
+    std::thread indexer([&] { indexed = indexLargeFiles(walk.files(), relPaths); });
+    core::Status hashError = walk.hashAll();
+    indexer.join();
+    if (hashError) return core::Error("Tạo manifest thất bại", *hashError);
     if (walkError) return core::Error("Tạo manifest thất bại", *walkError);
 
     // Sorted by the lower-cased path; the walk's order breaks ties.
@@ -140,9 +140,24 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
         fs::create_directories(parent, ec);
         if (ec) return core::Error("Không tạo được thư mục output", core::fileError("mkdir", parent, ec));
     }
+    // The block index goes first: when it cannot be written, the previous
+    // manifest stays as it was. It lists its files in manifest order, each
+    // with the hash list.pak gives it.
+    if (!*indexed) return core::Error(kBlockIndexWriteFailed, indexed->error());
+    BlockIndex index;
+    for (const auto& e : manifest.entries) {
+        if (e.Size < kBlockIndexMinFileSize) continue;
+        for (auto& f : indexed->value()) {
+            if (f.relPath != e.RelPath || f.size != e.Size) continue;
+            f.sha256 = e.Hash;
+            index.files.push_back(std::move(f));
+            break;
+        }
+    }
+    if (auto err = writeBlockIndex(index, outputFile)) return core::Error(kBlockIndexWriteFailed, *err);
     fs::path tmp = outputFile;
     tmp += ".tmp";
-    if (auto err = writeFile(tmp, text)) return core::Error("Không ghi được list.pak", *err);
+    if (auto err = writeWholeFile(tmp, text)) return core::Error("Không ghi được list.pak", *err);
     // rename() replaces the old manifest in one step, so a failure here
     // leaves the previous manifest in place.
     fs::rename(tmp, outputFile, ec);

@@ -22,8 +22,12 @@ struct UpdateManifest {
     int64_t totalBytes = 0;
 };
 
-// Walks `sourceDir` (absolute), skipping `outputFile` and the files that are
-// never listed, and replaces `outputFile` through "<outputFile>.tmp". On
+inline constexpr const char* kBlockIndexWriteFailed = "Không ghi được list.pak.blocks";
+
+// Walks `sourceDir` (absolute), skipping `outputFile`, its block index and the
+// files that are never listed, writes the block index "<outputFile>.blocks"
+// (manifest/block_index.h) and then replaces `outputFile` through
+// "<outputFile>.tmp". On
 // failure the error's text is the complete message to show (for example
 // "Tạo manifest thất bại: ..."); nothing is written before the walk succeeds.
 core::Result<UpdateManifest> writeUpdateManifest(const std::filesystem::path& sourceDir,

@@ -44,6 +44,8 @@ std::string escapeUpdateURLPath(std::string_view path) {
 bool shouldSkipClientManifestFile(std::string_view relPath, std::string_view baseName) {
     std::string rel = core::toLower(core::replaceAll(std::string(relPath), "\\", "/"));
     if (rel == "list.pak" || (rel.size() > 8 && core::endsWith(rel, "/list.pak"))) return true;
+    // The block index written beside a manifest is no game file either.
+    if (rel == "list.pak.blocks" || (rel.size() > 15 && core::endsWith(rel, "/list.pak.blocks"))) return true;
     std::string base = core::toLower(baseName);
     return core::endsWith(base, ".tmp") || core::endsWith(base, ".part") || core::endsWith(base, ".log");
 }

@@ -21,7 +21,8 @@ bool isIgnoredUpdateRelPath(std::string_view path);
 // The URL path form of a relative path: each segment percent-encoded.
 std::string escapeUpdateURLPath(std::string_view path);
 
-// True for files a manifest never lists: list.pak anywhere, and names ending
+// True for files a manifest never lists: list.pak and its block index
+// list.pak.blocks anywhere, and names ending
 // in ".tmp", ".part" or ".log" (any letter case).
 bool shouldSkipClientManifestFile(std::string_view relPath, std::string_view baseName);
 

@@ -69,6 +69,9 @@ TEST(UpdatePaths, ManifestSkipRules) {
     EXPECT_TRUE(game::shouldSkipClientManifestFile("a/x.TMP", "x.TMP"));
     EXPECT_TRUE(game::shouldSkipClientManifestFile("a/x.Part", "x.Part"));
     EXPECT_TRUE(game::shouldSkipClientManifestFile("error.log", "error.log"));
+    EXPECT_TRUE(game::shouldSkipClientManifestFile("list.pak.blocks", "list.pak.blocks"));
+    EXPECT_TRUE(game::shouldSkipClientManifestFile("data/List.Pak.Blocks", "List.Pak.Blocks"));
     EXPECT_FALSE(game::shouldSkipClientManifestFile("mylist.pak", "mylist.pak"));
+    EXPECT_FALSE(game::shouldSkipClientManifestFile("mylist.pak.blocks", "mylist.pak.blocks"));
     EXPECT_FALSE(game::shouldSkipClientManifestFile("a/log.txt", "log.txt"));
 }

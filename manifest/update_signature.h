@@ -9,18 +9,23 @@
 //   kind: list.pak            | kind: launcher
 //   version: <decimal>        | version: <decimal>
 //   expires: <unix seconds>   | expires: <unix seconds>
-//   size: <byte count>        | file: <file name, no control characters>
-//   <the manifest bytes>      | sha256: <64 upper-case hex digits>
+//   [blocks-sha256: <hex>]    | file: <file name, no control characters>
+//   size: <byte count>        | sha256: <64 upper-case hex digits>
+//   <the manifest bytes>      |
 //
 // The first two lines keep a manifest signature from passing as a launcher
 // signature (and any other use of the key); the manifest's byte count makes
-// the end of the header unambiguous.
+// the end of the header unambiguous. "blocks-sha256" (64 upper-case hex
+// digits) is there only when the operator signed the block index
+// "list.pak.blocks" together with the manifest; without an index the signed
+// text is exactly what it always was.
 //
-// Signature file, the same four lines in this order (CR LF accepted):
+// Signature file, these lines in this order (CR LF accepted):
 //
 //   tavrin-signature-v1
 //   version: <decimal>
 //   expires: <unix seconds>
+//   [blocks-sha256: <64 hex digits>]   only for a signed block index
 //   ed25519: <base64 of the 64-byte signature>
 #include <cstdint>
 #include <string>
@@ -34,9 +39,11 @@ struct UpdateSignature {
     int64_t version = 0;    // 0 and up; a launcher refuses one below the last it accepted
     int64_t expires = 0;    // Unix seconds; refused at and after this time
     std::string signature;  // 64 raw bytes
+    std::string blocksSha256{};  // upper-case hex of the signed block index; empty: none signed
 };
 
-std::string manifestSignedText(int64_t version, int64_t expires, std::string_view manifestBytes);
+std::string manifestSignedText(int64_t version, int64_t expires, std::string_view manifestBytes,
+                               std::string_view blocksSha256 = {});
 std::string launcherSignedText(int64_t version, int64_t expires, std::string_view fileName, std::string_view sha256Hex);
 // A file name the launcher signed text can carry: not empty, no control characters.
 bool isSignableFileName(std::string_view fileName);
@@ -61,6 +68,15 @@ struct SignatureCheck {
 //   "bản cập nhật cũ hơn bản đã nhận (phiên bản N < M)"
 core::Result<int64_t> checkManifestSignature(const SignatureCheck& check, std::string_view signatureText,
                                              std::string_view manifestBytes);
+// checkManifestSignature, also answering the block index SHA-256 the
+// signature covers ("" when it covers none).
+struct CheckedManifestSignature {
+    int64_t version = 0;
+    std::string blocksSha256;
+};
+core::Result<CheckedManifestSignature> checkManifestSignatureWithIndex(const SignatureCheck& check,
+                                                                       std::string_view signatureText,
+                                                                       std::string_view manifestBytes);
 core::Result<int64_t> checkLauncherSignature(const SignatureCheck& check, std::string_view signatureText,
                                              std::string_view fileName, std::string_view sha256Hex);
 

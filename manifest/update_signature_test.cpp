@@ -14,6 +14,9 @@ const std::string kManifest = "data/a.txt|E3B0C44298FC1C149AFBF4C8996FB92427AE41
 TEST(UpdateSignature, SignedTextIsFixedAndDomainSeparated) {
     EXPECT_EQ(manifestSignedText(7, 99, "a|B|1\n"),
               "tavrin-update-signature-v1\nkind: list.pak\nversion: 7\nexpires: 99\nsize: 6\na|B|1\n");
+    EXPECT_EQ(manifestSignedText(7, 99, "a|B|1\n", std::string(64, 'c')),
+              "tavrin-update-signature-v1\nkind: list.pak\nversion: 7\nexpires: 99\nblocks-sha256: " +
+                  std::string(64, 'C') + "\nsize: 6\na|B|1\n");
     EXPECT_EQ(launcherSignedText(7, 99, "Tavrin.exe", " ab12 "),
               "tavrin-update-signature-v1\nkind: launcher\nversion: 7\nexpires: 99\nfile: Tavrin.exe\nsha256: AB12\n");
 }
@@ -26,6 +29,15 @@ TEST(UpdateSignature, FileFormatRoundTripsAndRefusesVariants) {
     EXPECT_EQ(back->version, 12);
     EXPECT_EQ(back->expires, 34);
     EXPECT_EQ(back->signature, s.signature);
+
+    UpdateSignature withIndex{12, 34, std::string(64, '\x5a'), std::string(64, 'E')};
+    auto indexed = parseUpdateSignature(formatUpdateSignature(withIndex));
+    ASSERT_TRUE(indexed);
+    EXPECT_EQ(indexed->blocksSha256, withIndex.blocksSha256);
+    EXPECT_EQ(back->blocksSha256, "");
+    std::string badIndex = formatUpdateSignature(withIndex);
+    badIndex.replace(badIndex.find("blocks-sha256: ") + 15, 1, "x");
+    EXPECT_FALSE(parseUpdateSignature(badIndex));
 
     std::string crlf;
     for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -72,6 +84,8 @@ TEST(UpdateSignature, ManifestCheckTable) {
     };
     for (const auto& c : cases) {
         auto r = checkManifestSignature({pub, kNow, c.lastAccepted}, c.signature, c.manifest);
+        auto withIndex = checkManifestSignatureWithIndex({pub, kNow, c.lastAccepted}, c.signature, c.manifest);
+        EXPECT_EQ(r.ok(), withIndex.ok()) << c.name;
         if (c.want.empty()) {
             EXPECT_TRUE(r) << c.name << ": " << r.error().text();
             if (r) {
@@ -84,6 +98,31 @@ TEST(UpdateSignature, ManifestCheckTable) {
             }
         }
     }
+}
+
+TEST(UpdateSignature, ABlockIndexHashIsCoveredByTheManifestSignature) {
+    testing::TestUpdateKey key;
+    const std::string pub = key.publicKeyBase64(), index(64, 'b');
+    const std::string sig = key.signManifest(kManifest, 5, kNow + 60, index);
+    auto checked = checkManifestSignatureWithIndex({pub, kNow, 0}, sig, kManifest);
+    ASSERT_TRUE(checked) << checked.error().text();
+    EXPECT_EQ(checked->version, 5);
+    EXPECT_EQ(checked->blocksSha256, std::string(64, 'B'));
+    EXPECT_TRUE(checkManifestSignature({pub, kNow, 0}, sig, kManifest));
+
+    // Another index hash put into the signature file breaks the signature.
+    std::string swapped = sig;
+    swapped.replace(swapped.find("blocks-sha256: ") + 15, 64, std::string(64, 'D'));
+    EXPECT_EQ(checkManifestSignatureWithIndex({pub, kNow, 0}, swapped, kManifest).error().text(), "chữ ký không hợp lệ");
+    // So does dropping the line, and adding one to a signature made without.
+    std::string dropped = sig;
+    dropped.erase(dropped.find("blocks-sha256: "), 15 + 64 + 1);
+    EXPECT_EQ(checkManifestSignature({pub, kNow, 0}, dropped, kManifest).error().text(), "chữ ký không hợp lệ");
+    std::string plain = key.signManifest(kManifest, 5, kNow + 60);
+    EXPECT_EQ(checkManifestSignatureWithIndex({pub, kNow, 0}, plain, kManifest)->blocksSha256, "");
+    std::string added = plain;
+    added.insert(added.find("ed25519: "), "blocks-sha256: " + std::string(64, 'B') + "\n");
+    EXPECT_EQ(checkManifestSignature({pub, kNow, 0}, added, kManifest).error().text(), "chữ ký không hợp lệ");
 }
 
 TEST(UpdateSignature, LauncherCheckCoversNameHashAndVersion) {

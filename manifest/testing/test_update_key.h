@@ -32,8 +32,10 @@ public:
         crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(), sk_);
         return std::string(reinterpret_cast<const char*>(sig), sizeof sig);
     }
-    std::string signManifest(std::string_view bytes, int64_t version, int64_t expires) const {
-        return formatUpdateSignature({version, expires, sign(manifestSignedText(version, expires, bytes))});
+    std::string signManifest(std::string_view bytes, int64_t version, int64_t expires,
+                             std::string_view blocksSha256 = {}) const {
+        return formatUpdateSignature({version, expires, sign(manifestSignedText(version, expires, bytes, blocksSha256)),
+                                      std::string(blocksSha256)});
     }
     std::string signLauncher(std::string_view fileName, std::string_view hash, int64_t version, int64_t expires) const {
         return formatUpdateSignature({version, expires, sign(launcherSignedText(version, expires, fileName, hash))});

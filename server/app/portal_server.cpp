@@ -12,6 +12,7 @@
 #include "server/db/schema.h"
 #include "server/demo/demo_world.h"
 #include "server/http/cors.h"
+#include "server/media/upload_serving.h"
 
 namespace portal {
 
@@ -72,7 +73,9 @@ void PortalServer::installRoutes() {
     http.set_read_timeout(30, 0);
     http.set_write_timeout(30, 0);
     installCors(http, CorsPolicy(s.opt.allowOrigins));
-    http.set_mount_point("/uploads", (s.opt.dataDir / "uploads").string());
+    http.Get("/uploads/.*", [&s](const httplib::Request& req, httplib::Response& res) {
+        media::serveUpload(s.uploads, req, res);
+    });
     // Stored files are served as data, never as pages of this origin.
     http.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         if (core::startsWith(req.path, "/uploads/")) {
@@ -81,7 +84,15 @@ void PortalServer::installRoutes() {
             if (core::startsWith(req.path, "/uploads/files/")) res.set_header("Content-Disposition", "attachment");
         }
     });
-    http.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    http.set_error_handler([&s](const httplib::Request& req, httplib::Response& res) {
+        // httplib refuses a Range header it cannot parse before any route
+        // runs; the file's own answer decides (another unit gets the file,
+        // a malformed byte range a 416 that names the size).
+        if (res.status == 416 && core::startsWith(req.path, "/uploads/") && !res.has_header("Content-Range")) {
+            res = httplib::Response();
+            media::serveUpload(s.uploads, req, res);
+            if (res.status < 400) return;
+        }
         if (!res.body.empty() || req.method == "OPTIONS") return;
         std::string msg = res.status == 404   ? "Không tìm thấy đường dẫn"
                           : res.status == 413 ? "Dữ liệu gửi lên quá lớn"

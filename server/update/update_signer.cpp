@@ -8,6 +8,8 @@
 #include "core/base64.h"
 #include "core/file_error.h"
 #include "core/text.h"
+#include "core/sha256.h"
+#include "manifest/block_index.h"
 #include "manifest/update_signature.h"
 
 namespace update {
@@ -56,9 +58,11 @@ std::string UpdateSigner::sign(std::string_view message) const {
     return std::string(reinterpret_cast<const char*>(sig), sizeof sig);
 }
 
-std::string UpdateSigner::signManifest(std::string_view manifestBytes, int64_t version, int64_t expires) const {
-    return game::formatUpdateSignature(
-        {version, expires, sign(game::manifestSignedText(version, expires, manifestBytes))});
+std::string UpdateSigner::signManifest(std::string_view manifestBytes, int64_t version, int64_t expires,
+                                      std::string_view blocksSha256) const {
+    return game::formatUpdateSignature({version, expires,
+                                        sign(game::manifestSignedText(version, expires, manifestBytes, blocksSha256)),
+                                        core::toUpper(blocksSha256)});
 }
 
 core::Result<std::string> UpdateSigner::signLauncher(std::string_view fileName, std::string_view sha256Hex,
@@ -71,9 +75,20 @@ core::Result<std::string> UpdateSigner::signLauncher(std::string_view fileName, 
 core::Status UpdateSigner::signManifestFile(const fs::path& manifest, int64_t version, int64_t expires) const {
     auto bytes = readAll(manifest);
     if (!bytes) return bytes.error();
+    // The block index beside the manifest, when there is one, is signed with it.
+    fs::path index = manifest;
+    index += game::kBlockIndexSuffix;
+    std::string indexHash;
+    std::error_code ec;
+    if (fs::exists(index, ec)) {
+        auto indexBytes = readAll(index);
+        if (!indexBytes) return indexBytes.error();
+        auto digest = core::Sha256::of(*indexBytes);
+        indexHash = core::toHexUpper(digest.data(), digest.size());
+    }
     fs::path sig = manifest;
     sig += ".sig";
-    return writeFileReplacing(sig, signManifest(*bytes, version, expires));
+    return writeFileReplacing(sig, signManifest(*bytes, version, expires, indexHash));
 }
 
 core::Status writeFileReplacing(const fs::path& path, std::string_view text) {

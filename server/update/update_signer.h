@@ -26,11 +26,14 @@ public:
 
     std::string publicKeyBase64() const;
     // Signature file texts.
-    std::string signManifest(std::string_view manifestBytes, int64_t version, int64_t expires) const;
+    // `blocksSha256`: the hex SHA-256 of the block index signed with the
+    // manifest, or empty for none.
+    std::string signManifest(std::string_view manifestBytes, int64_t version, int64_t expires,
+                             std::string_view blocksSha256 = {}) const;
     core::Result<std::string> signLauncher(std::string_view fileName, std::string_view sha256Hex, int64_t version,
                                            int64_t expires) const;
     // Reads `manifest` and writes "<manifest>.sig" beside it (through a
-    // temporary file).
+    // temporary file), covering "<manifest>.blocks" too when that exists.
     core::Status signManifestFile(const std::filesystem::path& manifest, int64_t version, int64_t expires) const;
 
 private:

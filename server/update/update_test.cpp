@@ -2,6 +2,9 @@
 #include <fstream>
 
 #include "core/base64.h"
+#include "core/sha256.h"
+#include "core/testing/temp_dir.h"
+#include "manifest/block_index.h"
 #include "manifest/testing/test_update_key.h"
 #include "manifest/update_signature.h"
 #include "server/test/portal_fixture.h"
@@ -69,6 +72,50 @@ TEST_F(UpdateTest, ManifestCreationAnswersPublicUrl) {
 #endif
 }
 
+#if TAVRIN_HAVE_MANIFEST_WRITER
+// The server-made manifest gets its block index beside it; neither the index
+// nor list.pak is ever listed, on the first run or on a rescan.
+TEST_F(UpdateTest, ManifestCreationWritesTheBlockIndexBesideIt) {
+    std::string admin = loginAdmin();
+    auto dir = dataDir / "uploads" / "ban-lon";
+    std::string big(game::kBlockIndexMinFileSize + 12345, '\0');
+    uint32_t x = 1;
+    for (char& c : big) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+    testing_support::writeFile(dir / "data" / "world.pak", big);
+    testing_support::writeFile(dir / "game.exe", "abc");
+    testing_support::writeFile(dir / "data" / "small.pak", std::string(4096, 's'));
+
+    auto create = [&] {
+        auto r = send("POST", "/api/admin/update-manifest/create", {{"sourceDir", "./uploads/ban-lon"}}, admin);
+        EXPECT_EQ(r->status, 200) << r->body;
+        return body(r);
+    };
+    auto first = create();
+    EXPECT_EQ(first["files"], 3);
+    auto pak = get("/uploads/ban-lon/list.pak");
+    ASSERT_EQ(pak->status, 200);
+    EXPECT_EQ(pak->body.find("list.pak.blocks"), std::string::npos);
+    auto served = get("/uploads/ban-lon/list.pak.blocks");
+    ASSERT_EQ(served->status, 200);
+    EXPECT_LT(served->body.size(), big.size() / 100);
+    auto index = game::decodeBlockIndex(served->body);
+    ASSERT_TRUE(index) << index.error().text();
+    ASSERT_EQ(index->files.size(), 1u);  // the small files are left out
+    const game::BlockIndexFile& entry = index->files[0];
+    EXPECT_EQ(entry.relPath, "data/world.pak");
+    EXPECT_EQ(entry.size, static_cast<int64_t>(big.size()));
+    auto digest = core::Sha256::of(big);
+    EXPECT_EQ(entry.sha256, core::toHexUpper(digest.data(), digest.size()));
+    EXPECT_NE(pak->body.find("data/world.pak|" + entry.sha256 + "|" + std::to_string(big.size()) + "\n"),
+              std::string::npos);
+
+    auto again = create();
+    EXPECT_EQ(again["files"], 3);
+    EXPECT_EQ(get("/uploads/ban-lon/list.pak")->body, pak->body);
+    EXPECT_EQ(get("/uploads/ban-lon/list.pak.blocks")->body, served->body);
+}
+#endif
+
 }  // namespace portal::test
 
 namespace portal::test {
@@ -109,6 +156,13 @@ TEST_F(SignedUpdateTest, SignsTheSelfUpdateAnswerAndServerMadeManifests) {
     auto version = game::checkManifestSignature(check(), sig->body, pak->body);
     ASSERT_TRUE(version) << version.error().text();
     EXPECT_NEAR(static_cast<double>(*version), static_cast<double>(now.load()), 1);
+    // The block index written with the manifest is covered by the same signature.
+    auto index = get("/uploads/ban-ky/list.pak.blocks");
+    ASSERT_EQ(index->status, 200);
+    auto digest = core::Sha256::of(index->body);
+    auto covered = game::checkManifestSignatureWithIndex(check(), sig->body, pak->body);
+    ASSERT_TRUE(covered) << covered.error().text();
+    EXPECT_EQ(covered->blocksSha256, core::toHexUpper(digest.data(), digest.size()));
 }
 
 TEST_F(UpdateTest, WithoutAKeyNothingIsSignedAndStaleSignaturesGo) {

@@ -1,0 +1,20 @@
+#pragma once
+// The block index an update host publishes beside list.pak.
+#include <optional>
+#include <string>
+
+#include "core/cancel.h"
+#include "game/game_env.h"
+#include "manifest/block_index.h"
+
+namespace game::delta {
+
+// The host's "list.pak.blocks" (beside "/list.pak", else "/data/list.pak"),
+// or nothing: a host without one (404), an unreadable or damaged index, or
+// any failure to get it means whole-file downloads, and nobody is told.
+// With an update key in `env`, only an index whose SHA-256 the manifest's
+// signature covers is taken.
+std::optional<BlockIndex> fetchHostBlockIndex(const GameEnv& env, const std::string& host,
+                                              const core::CancelToken& token);
+
+}  // namespace game::delta

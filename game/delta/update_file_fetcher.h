@@ -1,0 +1,47 @@
+#pragma once
+// How an update run brings one file into the staging folder: from the blocks
+// of the local copy plus the ranges that changed, when the host's block
+// index describes the wanted version and a local copy of 1 MiB or more
+// exists; otherwise, and
+// whenever that way fails for any reason but cancellation, by downloading the
+// whole file once.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/cancel.h"
+#include "core/error.h"
+#include "game/game_env.h"
+#include "manifest/block_index.h"
+
+namespace game::delta {
+
+class UpdateFileFetcher {
+public:
+    // One per update run; the host's index is asked for at most once, on the
+    // first file that has a local copy.
+    UpdateFileFetcher(const GameEnv& env, std::string host, core::CancelToken operation);
+
+    // Fills `staged` (through "<staged>.part") with the file `relPath` whose
+    // SHA-256 is `hash`, found at `url`; `local` is the copy in the game
+    // folder. `verified` becomes true when the staged file was hashed on the
+    // way and matched `hash` (a file put together from blocks); a whole-file
+    // download leaves it false. Errors are those of the whole-file download
+    // step; a cancelled run fails with "context canceled" and leaves no
+    // partial file.
+    core::Status fetch(const std::string& relPath, const std::string& hash, const std::filesystem::path& local,
+                       const std::string& url, const std::filesystem::path& staged, bool& verified);
+
+private:
+    const BlockIndexFile* indexEntry(const std::string& relPath, const std::string& hash);
+    core::Status fetchChangedRanges(const BlockIndexFile& entry, const std::filesystem::path& local,
+                                    const std::string& url, const std::filesystem::path& staged);
+
+    const GameEnv& env_;
+    std::string host_;
+    core::CancelToken operation_;
+    bool indexAsked_ = false;
+    std::optional<BlockIndex> index_;
+};
+
+}  // namespace game::delta

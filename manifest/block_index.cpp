@@ -1,0 +1,291 @@
+#include "manifest/block_index.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/file_error.h"
+#include "core/parallel_for.h"
+#include "core/sha256.h"
+#include "core/text.h"
+#include "manifest/clean_path.h"
+#include "manifest/update_paths.h"
+#include "manifest/whole_file.h"
+
+namespace fs = std::filesystem;
+
+namespace game {
+
+namespace {
+
+constexpr std::string_view kMagic = "TVBLKIDX";
+constexpr uint32_t kMinBlockSize = 4 << 10;
+constexpr uint32_t kMaxBlockSize = 64 << 20;
+
+void putU16(std::string& out, uint16_t v) {
+    for (int i = 0; i < 2; ++i) out += static_cast<char>(v >> (8 * i));
+}
+void putU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+}
+void putU64(std::string& out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) out += static_cast<char>(v >> (8 * i));
+}
+
+// Reads fields off the front of the input; any read past the end fails.
+class Cursor {
+public:
+    explicit Cursor(std::string_view in) : in_(in) {}
+    bool bytes(size_t n, std::string_view& out) {
+        if (in_.size() - pos_ < n) return false;
+        out = in_.substr(pos_, n);
+        pos_ += n;
+        return true;
+    }
+    template <class T>
+    bool uint(T& out) {
+        std::string_view b;
+        if (!bytes(sizeof(T), b)) return false;
+        uint64_t v = 0;
+        for (size_t i = 0; i < sizeof(T); ++i) v |= uint64_t(static_cast<uint8_t>(b[i])) << (8 * i);
+        out = static_cast<T>(v);
+        return true;
+    }
+    size_t left() const { return in_.size() - pos_; }
+
+private:
+    std::string_view in_;
+    size_t pos_ = 0;
+};
+
+core::Error invalid(const std::string& why) { return core::Error("block index không hợp lệ", core::Error(why)); }
+
+
+bool rawFromHex(std::string_view hex, std::string& out) {
+    if (hex.size() != 64) return false;
+    out.clear();
+    for (size_t i = 0; i < 64; i += 2) {
+        auto nibble = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi << 4 | lo);
+    }
+    return true;
+}
+
+core::Status writeReplacing(const fs::path& path, const std::string& bytes) {
+    fs::path tmp = path;
+    tmp += ".tmp";
+    if (auto err = writeWholeFile(tmp, bytes)) return err;
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(tmp, ignored);
+        return core::fileError("rename", tmp, ec);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const BlockIndexFile* BlockIndex::find(std::string_view relPath) const {
+    for (const auto& f : files)
+        if (f.relPath == relPath) return &f;
+    return nullptr;
+}
+
+uint32_t blockSizeFor(int64_t fileSize) {
+    uint64_t size = 64 << 10;
+    while (size < kMaxBlockSize && static_cast<uint64_t>(fileSize) > size * 65536) size *= 2;
+    return static_cast<uint32_t>(size);
+}
+
+void RollingSum::reset(const uint8_t* data, size_t size) {
+    uint32_t a = 0, b = 0;
+    for (size_t i = 0; i < size; ++i) {
+        a += data[i];
+        b += static_cast<uint32_t>(size - i) * data[i];
+    }
+    a_ = static_cast<uint16_t>(a);
+    b_ = static_cast<uint16_t>(b);
+    len_ = static_cast<uint32_t>(size);
+}
+
+uint32_t weakBlockSum(const uint8_t* data, size_t size) {
+    RollingSum sum;
+    sum.reset(data, size);
+    return sum.value();
+}
+
+StrongSum strongBlockSum(const uint8_t* data, size_t size) {
+    auto full = core::Sha256::of(std::string_view(reinterpret_cast<const char*>(data), size));
+    StrongSum s;
+    std::memcpy(s.data(), full.data(), s.size());
+    return s;
+}
+
+namespace {
+
+// Files are indexed in chunks of this many blocks, the chunks of all files
+// shared out over the cores (one large file keeps them all busy).
+constexpr uint64_t kBlocksPerChunk = 256;
+
+struct IndexJob {
+    fs::path path;
+    BlockIndexFile* entry;
+    uint64_t chunk;
+};
+
+core::Status indexChunk(const IndexJob& job) {
+    BlockIndexFile& e = *job.entry;
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(job.path.c_str(), "rb"), &std::fclose);
+    if (!f) return core::fileErrorFromErrno("open", job.path);
+    const uint64_t first = job.chunk * kBlocksPerChunk;
+    const uint64_t last = std::min<uint64_t>(first + kBlocksPerChunk, e.blocks.size());
+    if (std::fseek(f.get(), 0, SEEK_SET) != 0) return core::fileErrorFromErrno("seek", job.path);
+    // fseek takes a long; step there in pieces that always fit.
+    for (uint64_t left = first * e.blockSize; left > 0;) {
+        const long step = static_cast<long>(std::min<uint64_t>(left, uint64_t(1) << 30));
+        if (std::fseek(f.get(), step, SEEK_CUR) != 0) return core::fileErrorFromErrno("seek", job.path);
+        left -= uint64_t(step);
+    }
+    std::vector<uint8_t> block(e.blockSize);
+    for (uint64_t b = first; b < last; ++b) {
+        const size_t want = static_cast<size_t>(std::min<int64_t>(e.blockSize, e.size - int64_t(b) * e.blockSize));
+        const size_t n = std::fread(block.data(), 1, want, f.get());
+        if (std::ferror(f.get())) return core::fileErrorFromErrno("read", job.path);
+        // A file that shrank while it was read would describe nothing real.
+        if (n != want) return core::Error("file thay đổi khi đang đọc: " + job.path.string());
+        e.blocks[b] = {weakBlockSum(block.data(), n), strongBlockSum(block.data(), n)};
+    }
+    return std::nullopt;
+}
+
+// Fills size, block size and block sums of each entry from the file at the
+// same position in `paths`.
+core::Status indexFiles(const std::vector<fs::path>& paths, std::vector<BlockIndexFile>& entries) {
+    std::vector<IndexJob> jobs;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        BlockIndexFile& e = entries[i];
+        const fs::path& path = paths[i];
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        if (ec) return core::fileError("stat", path, ec);
+        e.size = static_cast<int64_t>(size);
+        e.blockSize = blockSizeFor(e.size);
+        e.blocks.assign((size + e.blockSize - 1) / e.blockSize, {});
+        for (uint64_t c = 0; c * kBlocksPerChunk < e.blocks.size(); ++c) jobs.push_back({path, &e, c});
+    }
+    std::vector<core::Status> errors(jobs.size());
+    core::parallelFor(jobs.size(), [&](size_t i) {
+        errors[i] = indexChunk(jobs[i]);
+        return !errors[i];
+    });
+    for (auto& err : errors)
+        if (err) return err;
+    return std::nullopt;
+}
+
+}  // namespace
+
+core::Result<BlockIndexFile> indexFile(const fs::path& path, std::string relPath, std::string sha256) {
+    std::vector<BlockIndexFile> one{{std::move(relPath), 0, std::move(sha256), 0, {}}};
+    if (auto err = indexFiles({path}, one)) return *err;
+    return std::move(one[0]);
+}
+
+std::string encodeBlockIndex(const BlockIndex& index) {
+    std::string out(kMagic);
+    putU32(out, kBlockIndexVersion);
+    putU32(out, static_cast<uint32_t>(index.files.size()));
+    for (const auto& f : index.files) {
+        putU16(out, static_cast<uint16_t>(f.relPath.size()));
+        out += f.relPath;
+        putU64(out, static_cast<uint64_t>(f.size));
+        std::string raw;
+        if (!rawFromHex(f.sha256, raw)) raw.assign(32, '\0');
+        out += raw;
+        putU32(out, f.blockSize);
+        putU32(out, static_cast<uint32_t>(f.blocks.size()));
+        for (const auto& b : f.blocks) {
+            putU32(out, b.weak);
+            out.append(reinterpret_cast<const char*>(b.strong.data()), b.strong.size());
+        }
+    }
+    return out;
+}
+
+core::Result<BlockIndex> decodeBlockIndex(std::string_view bytes) {
+    Cursor in(bytes);
+    std::string_view magic;
+    if (!in.bytes(kMagic.size(), magic) || magic != kMagic) return invalid("sai mã nhận dạng");
+    uint32_t version = 0, count = 0;
+    if (!in.uint(version)) return invalid("thiếu phiên bản");
+    if (version != kBlockIndexVersion) return invalid("phiên bản " + std::to_string(version) + " không hỗ trợ");
+    if (!in.uint(count)) return invalid("thiếu số file");
+    BlockIndex index;
+    for (uint32_t i = 0; i < count; ++i) {
+        // The smallest entry is 50 bytes; a count that cannot fit is refused
+        // before anything is reserved for it.
+        if (in.left() < 50) return invalid("dữ liệu bị cắt");
+        BlockIndexFile f;
+        uint16_t pathLen = 0;
+        std::string_view path, sha;
+        uint64_t size = 0;
+        uint32_t blocks = 0;
+        if (!in.uint(pathLen) || !in.bytes(pathLen, path) || !in.uint(size) || !in.bytes(32, sha) ||
+            !in.uint(f.blockSize) || !in.uint(blocks))
+            return invalid("dữ liệu bị cắt");
+        auto clean = cleanUpdateRelPath(path);
+        if (!clean || *clean != path) return invalid("đường dẫn không hợp lệ");
+        if (size > (uint64_t(1) << 62)) return invalid("kích thước không hợp lệ: " + std::string(path));
+        if (f.blockSize < kMinBlockSize || f.blockSize > kMaxBlockSize || (f.blockSize & (f.blockSize - 1)) != 0)
+            return invalid("kích thước khối không hợp lệ: " + std::string(path));
+        if (blocks != (size + f.blockSize - 1) / f.blockSize) return invalid("số khối không khớp: " + std::string(path));
+        if (in.left() / (4 + kStrongSumBytes) < blocks) return invalid("dữ liệu bị cắt");
+        f.relPath = std::string(path);
+        f.size = static_cast<int64_t>(size);
+        f.sha256 = core::toHexUpper(reinterpret_cast<const uint8_t*>(sha.data()), sha.size());
+        f.blocks.resize(blocks);
+        for (auto& b : f.blocks) {
+            std::string_view strong;
+            in.uint(b.weak);
+            in.bytes(kStrongSumBytes, strong);
+            std::memcpy(b.strong.data(), strong.data(), kStrongSumBytes);
+        }
+        index.files.push_back(std::move(f));
+    }
+    if (in.left() != 0) return invalid("thừa dữ liệu ở cuối");
+    return index;
+}
+
+core::Result<std::vector<BlockIndexFile>> indexLargeFiles(const std::vector<fs::path>& paths,
+                                                          const std::vector<std::string>& relPaths) {
+    std::vector<BlockIndexFile> entries;
+    std::vector<fs::path> large;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        std::error_code ec;
+        const auto size = fs::file_size(paths[i], ec);
+        if (ec) return core::fileError("stat", paths[i], ec);
+        if (static_cast<int64_t>(size) < kBlockIndexMinFileSize || relPaths[i].size() > 0xFFFF) continue;
+        entries.push_back({relPaths[i], 0, {}, 0, {}});
+        large.push_back(paths[i]);
+    }
+    if (auto err = indexFiles(large, entries)) return *err;
+    return entries;
+}
+
+core::Status writeBlockIndex(const BlockIndex& index, const fs::path& manifestFile) {
+    fs::path out = manifestFile;
+    out += kBlockIndexSuffix;
+    return writeReplacing(out, encodeBlockIndex(index));
+}
+
+}  // namespace game
