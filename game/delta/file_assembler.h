@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/sha256.h"
+#include "game/delta/background_hash.h"
 #include "manifest/block_index.h"
 
 namespace game::delta {
@@ -48,7 +48,7 @@ private:
     std::ifstream local_;
     std::vector<char> outBuf_;
     std::ofstream out_;
-    core::Sha256 hash_;
+    BackgroundSha256 hash_;
     int64_t next_ = 0;          // the next byte of the new file to arrive
     std::string pending_;       // the fetched part of the current missing block
     std::vector<char> copyBuf_;
