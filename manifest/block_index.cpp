@@ -1,9 +1,8 @@
 #include "manifest/block_index.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fstream>
 
 #include "core/file_error.h"
 #include "core/parallel_for.h"
@@ -11,7 +10,6 @@
 #include "core/text.h"
 #include "manifest/clean_path.h"
 #include "manifest/update_paths.h"
-#include "manifest/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -82,8 +80,15 @@ bool rawFromHex(std::string_view hex, std::string& out) {
 core::Status writeReplacing(const fs::path& path, const std::string& bytes) {
     fs::path tmp = path;
     tmp += ".tmp";
-    if (auto err = writeWholeFile(tmp, bytes)) return err;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return core::fileErrorFromErrno("open", tmp);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) return core::fileErrorFromErrno("write", tmp);
+    }
     std::error_code ec;
+    fs::permissions(tmp, fs::perms(0644), ec);
     fs::rename(tmp, path, ec);
     if (ec) {
         std::error_code ignored;
@@ -145,25 +150,21 @@ struct IndexJob {
 
 core::Status indexChunk(const IndexJob& job) {
     BlockIndexFile& e = *job.entry;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(job.path.c_str(), "rb"), &std::fclose);
-    if (!f) return core::fileErrorFromErrno("open", job.path);
+    std::ifstream in(job.path, std::ios::binary);
+    if (!in) return core::fileErrorFromErrno("open", job.path);
     const uint64_t first = job.chunk * kBlocksPerChunk;
     const uint64_t last = std::min<uint64_t>(first + kBlocksPerChunk, e.blocks.size());
-    if (std::fseek(f.get(), 0, SEEK_SET) != 0) return core::fileErrorFromErrno("seek", job.path);
-    // fseek takes a long; step there in pieces that always fit.
-    for (uint64_t left = first * e.blockSize; left > 0;) {
-        const long step = static_cast<long>(std::min<uint64_t>(left, uint64_t(1) << 30));
-        if (std::fseek(f.get(), step, SEEK_CUR) != 0) return core::fileErrorFromErrno("seek", job.path);
-        left -= uint64_t(step);
-    }
-    std::vector<uint8_t> block(e.blockSize);
+    in.seekg(static_cast<std::streamoff>(first * e.blockSize));
+    std::vector<char> block(e.blockSize);
     for (uint64_t b = first; b < last; ++b) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(e.blockSize, e.size - int64_t(b) * e.blockSize));
-        const size_t n = std::fread(block.data(), 1, want, f.get());
-        if (std::ferror(f.get())) return core::fileErrorFromErrno("read", job.path);
+        in.read(block.data(), static_cast<std::streamsize>(want));
+        if (in.bad()) return core::fileErrorFromErrno("read", job.path);
         // A file that shrank while it was read would describe nothing real.
-        if (n != want) return core::Error("file thay đổi khi đang đọc: " + job.path.string());
-        e.blocks[b] = {weakBlockSum(block.data(), n), strongBlockSum(block.data(), n)};
+        if (in.gcount() != static_cast<std::streamsize>(want))
+            return core::Error("file thay đổi khi đang đọc: " + job.path.string());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(block.data());
+        e.blocks[b] = {weakBlockSum(bytes, want), strongBlockSum(bytes, want)};
     }
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #include "manifest/manifest_writer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -11,7 +13,6 @@
 #include "manifest/clean_path.h"
 #include "manifest/sha256_file.h"
 #include "manifest/update_paths.h"
-#include "manifest/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,17 @@ private:
     std::vector<UpdateManifestEntry> entries_;  // same order as files_
 };
 
+core::Status writeFile(const fs::path& path, const std::string& text) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f) return core::fileErrorFromErrno("open", path);
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f.get()) != text.size())
+        return core::fileErrorFromErrno("write", path);
+    if (std::fclose(f.release()) != 0) return core::fileErrorFromErrno("close", path);
+    std::error_code ec;
+    fs::permissions(path, fs::perms(0644), ec);
+    return std::nullopt;
+}
+
 }  // namespace
 
 core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, const fs::path& outputFile) {
@@ -157,7 +169,7 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
     if (auto err = writeBlockIndex(index, outputFile)) return core::Error(kBlockIndexWriteFailed, *err);
     fs::path tmp = outputFile;
     tmp += ".tmp";
-    if (auto err = writeWholeFile(tmp, text)) return core::Error("Không ghi được list.pak", *err);
+    if (auto err = writeFile(tmp, text)) return core::Error("Không ghi được list.pak", *err);
     // rename() replaces the old manifest in one step, so a failure here
     // leaves the previous manifest in place.
     fs::rename(tmp, outputFile, ec);

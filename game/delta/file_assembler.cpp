@@ -1,7 +1,6 @@
 #include "game/delta/file_assembler.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/file_error.h"
 
@@ -14,10 +13,6 @@ FileAssembler::FileAssembler(const BlockIndexFile& wanted, std::vector<int64_t> 
     localOffsets_.resize(wanted.blocks.size(), -1);
 }
 
-FileAssembler::~FileAssembler() {
-    if (out_) std::fclose(out_);
-}
-
 core::Result<std::unique_ptr<FileAssembler>> FileAssembler::open(const fs::path& local, const fs::path& output,
                                                                 const BlockIndexFile& wanted,
                                                                 std::vector<int64_t> localOffsets) {
@@ -26,9 +21,10 @@ core::Result<std::unique_ptr<FileAssembler>> FileAssembler::open(const fs::path&
     a->outputPath_ = output;
     a->local_.open(local, std::ios::binary);
     if (!a->local_) return core::fileErrorFromErrno("open", local);
-    a->out_ = std::fopen(output.c_str(), "wb");
+    a->outBuf_.resize(1 << 20);
+    a->out_.rdbuf()->pubsetbuf(a->outBuf_.data(), static_cast<std::streamsize>(a->outBuf_.size()));
+    a->out_.open(output, std::ios::binary | std::ios::trunc);
     if (!a->out_) return core::fileErrorFromErrno("open", output);
-    std::setvbuf(a->out_, nullptr, _IOFBF, 1 << 20);
     std::error_code ec;
     fs::permissions(output, fs::perms(0666), ec);
     a->copyBuf_.resize(wanted.blockSize);
@@ -41,7 +37,7 @@ int64_t FileAssembler::blockLength(size_t block) const {
 
 core::Status FileAssembler::emit(const char* data, size_t size) {
     hash_.update(data, size);
-    if (std::fwrite(data, 1, size, out_) != size) return core::fileErrorFromErrno("write", outputPath_);
+    if (!out_.write(data, static_cast<std::streamsize>(size))) return core::fileErrorFromErrno("write", outputPath_);
     next_ += int64_t(size);
     return std::nullopt;
 }
@@ -96,9 +92,8 @@ core::Result<std::string> FileAssembler::finish() {
     if (!pending_.empty())
         return core::Error("khối " + std::to_string(next_ / wanted_.blockSize) + " tải về bị thiếu dữ liệu");
     if (auto err = copyLocalUntil(wanted_.size)) return *err;
-    FILE* f = out_;
-    out_ = nullptr;
-    if (std::fclose(f) != 0) return core::fileErrorFromErrno("close", outputPath_);
+    out_.close();
+    if (!out_) return core::fileErrorFromErrno("close", outputPath_);
     auto digest = hash_.digest();
     return core::toHexUpper(digest.data(), digest.size());
 }

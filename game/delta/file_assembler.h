@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/sha256.h"
+#include "game/delta/background_hash.h"
 #include "manifest/block_index.h"
 
 namespace game::delta {
@@ -23,7 +23,6 @@ public:
                                                              const std::filesystem::path& output,
                                                              const BlockIndexFile& wanted,
                                                              std::vector<int64_t> localOffsets);
-    ~FileAssembler();
 
     // Takes fetched bytes of the new file starting at `offset`. Calls come in
     // ascending order and cover exactly the missing blocks; each missing
@@ -36,6 +35,8 @@ public:
 
 private:
     FileAssembler(const BlockIndexFile& wanted, std::vector<int64_t> localOffsets);
+    FileAssembler(const FileAssembler&) = delete;
+    FileAssembler& operator=(const FileAssembler&) = delete;
     int64_t blockLength(size_t block) const;
     // Copies local blocks from `next_` up to `offset` (a block boundary).
     core::Status copyLocalUntil(int64_t offset);
@@ -45,8 +46,9 @@ private:
     std::vector<int64_t> localOffsets_;
     std::filesystem::path localPath_, outputPath_;
     std::ifstream local_;
-    FILE* out_ = nullptr;
-    core::Sha256 hash_;
+    std::vector<char> outBuf_;
+    std::ofstream out_;
+    BackgroundSha256 hash_;
     int64_t next_ = 0;          // the next byte of the new file to arrive
     std::string pending_;       // the fetched part of the current missing block
     std::vector<char> copyBuf_;
