@@ -28,6 +28,8 @@ async function openDialog(settings: Record<string, string>, routes: FakeRoutes =
   );
   await waitFor(() => expect(seen.some((r) => r.url === '/web-setting')).toBe(true));
   await act(async () => openAuthModal(tab));
+  // The dialog's code loads with the first order to open it.
+  await screen.findByRole('dialog');
   return seen;
 }
 
