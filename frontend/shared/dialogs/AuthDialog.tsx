@@ -1,10 +1,10 @@
-import { useLayoutEffect, useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 
-import { OPEN_AUTH_MODAL, type OpenAuthModalDetail } from '../api/auth-modal-event';
+import { OPEN_AUTH_MODAL, type AuthTab, type OpenAuthModalDetail } from '../api/auth-modal-event';
 import { lazyPart } from '../lazy-part';
-import type { AuthDialogRequest } from './AuthDialogPanel';
+import type { AuthDialogPanelProps, OpenDialog } from './AuthDialogPanel';
 
-const AuthDialogPanel = lazyPart(
+const AuthDialogPanel = lazyPart<AuthDialogPanelProps>(
   () => import('./AuthDialogPanel').then((module) => module.AuthDialogPanel),
   'the sign-in dialog',
 );
@@ -15,7 +15,9 @@ const AuthDialogPanel = lazyPart(
  * on it stays mounted, so its fields keep their values while it is closed.
  */
 export function AuthDialog() {
-  const [request, setRequest] = useState<AuthDialogRequest | null>(null);
+  // The first order's tab (the latest, if more come while the code loads).
+  const [firstTab, setFirstTab] = useState<AuthTab | null>(null);
+  const opener = useRef<OpenDialog | null>(null);
 
   // Listening starts in the same commit that puts the header's "Đăng nhập"
   // on screen, before the browser paints it: a passive effect would run only
@@ -23,11 +25,12 @@ export function AuthDialog() {
   useLayoutEffect(() => {
     const onOpen = (event: Event) => {
       const tab = (event as CustomEvent<OpenAuthModalDetail | null>).detail?.tab ?? 'login';
-      setRequest((last) => ({ tab, serial: (last?.serial ?? 0) + 1 }));
+      if (opener.current) opener.current(tab);
+      else setFirstTab(tab);
     };
     window.addEventListener(OPEN_AUTH_MODAL, onOpen);
     return () => window.removeEventListener(OPEN_AUTH_MODAL, onOpen);
   }, []);
 
-  return request ? <AuthDialogPanel request={request} /> : null;
+  return firstTab ? <AuthDialogPanel firstTab={firstTab} opener={opener} /> : null;
 }

@@ -1,5 +1,5 @@
 import { X } from 'lucide-react';
-import { useEffect, useId, useLayoutEffect, useRef, useState, type FormEvent, type MouseEvent } from 'react';
+import { useEffect, useId, useLayoutEffect, useState, type FormEvent, type MouseEvent } from 'react';
 import { Link, useNavigate } from 'react-router-dom';
 
 import { answerMessage } from '../api/player-api';
@@ -13,17 +13,26 @@ import './auth-dialog.css';
 
 const NO_CONNECTION = 'Không thể kết nối hệ thống';
 
-/** An order to open the dialog on a tab; each order has a serial of its own. */
-export interface AuthDialogRequest {
-  tab: AuthTab;
-  serial: number;
+/** The register tab only while registration is open. */
+const shownTab = (wanted: AuthTab, registrationOn: boolean): AuthTab =>
+  wanted === 'register' && registrationOn ? 'register' : 'login';
+
+/** Opens the mounted dialog on a tab; set by the dialog while it is mounted. */
+export type OpenDialog = (tab: AuthTab) => void;
+
+export interface AuthDialogPanelProps {
+  /** The tab the order that loaded the dialog asked for: it mounts open on it. */
+  firstTab: AuthTab;
+  /** Where the dialog puts its opener, so later orders reach it at once. */
+  opener: { current: OpenDialog | null };
 }
 
 /**
- * The sign-in and register dialog, opened by each new `request`; its fields
- * keep their values while it is closed.
+ * The sign-in and register dialog: mounted open by the first order, opened
+ * by later ones through `opener`; its fields keep their values while it is
+ * closed.
  */
-export function AuthDialogPanel({ request }: { request: AuthDialogRequest }) {
+export function AuthDialogPanel({ firstTab, opener }: AuthDialogPanelProps) {
   const { settings } = useWebSetting();
   const { login, register } = useAuth();
   const navigate = useNavigate();
@@ -33,8 +42,8 @@ export function AuthDialogPanel({ request }: { request: AuthDialogRequest }) {
   const consoleLinkShown = isSwitchOn(settings.show_admin_login_url);
   const consoleKey = (settings.admin_secure_key ?? 'pavlek3').toLowerCase();
 
-  const [open, setOpen] = useState(false);
-  const [tab, setTab] = useState<AuthTab>('login');
+  const [open, setOpen] = useState(true);
+  const [tab, setTab] = useState<AuthTab>(() => shownTab(firstTab, registrationOn));
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
   const [account, setAccount] = useState('');
@@ -42,16 +51,20 @@ export function AuthDialogPanel({ request }: { request: AuthDialogRequest }) {
   const [email, setEmail] = useState('');
   const [phone, setPhone] = useState('');
 
-  // Each order opens the dialog once, before the browser paints; a change of
-  // the setting alone opens nothing.
-  const handled = useRef(0);
+  // An order is applied in its own event, as a listener would: a sign-in
+  // refused with 401 orders the dialog open before the refusal's message is
+  // set, and the message stays. A change of the setting swaps the opener
+  // within one commit.
   useLayoutEffect(() => {
-    if (request.serial === handled.current) return;
-    handled.current = request.serial;
-    setTab(request.tab === 'register' && registrationOn ? 'register' : 'login');
-    setError('');
-    setOpen(true);
-  }, [request, registrationOn]);
+    opener.current = (wanted) => {
+      setTab(shownTab(wanted, registrationOn));
+      setError('');
+      setOpen(true);
+    };
+    return () => {
+      opener.current = null;
+    };
+  }, [opener, registrationOn]);
 
   useEffect(() => {
     if (!registrationOn && tab === 'register') {
