@@ -271,8 +271,11 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(work, ec);
     fs::create_directories(work / "app");
-    // The launcher in a folder of its own, as installed.
-    fs::copy_file(TAVRIN_EXE, work / "app" / "tavrin");
+    // The launcher in a folder of its own, as installed. WINDOW_BENCH_TAVRIN
+    // names another build of it, to compare two builds against the same
+    // bare window.
+    const char* other = std::getenv("WINDOW_BENCH_TAVRIN");
+    fs::copy_file(other && *other ? fs::path(other) : fs::path(TAVRIN_EXE), work / "app" / "tavrin");
 
     // The same pages for the bare window, from tavrin-serve on a fixed port.
     core::CancelToken serveStop;
