@@ -52,8 +52,7 @@ struct DesktopShell::Impl {
 void DesktopShell::Impl::activate() {
     if (window || closing) return;
     window = GTK_WINDOW(gtk_application_window_new(app));
-    // The start-up hook may have named the window already.
-    gtk_window_set_title(window, server->title().c_str());
+    gtk_window_set_title(window, options.title.c_str());
     gtk_window_set_default_size(window, options.width, options.height);
     gtk_widget_set_size_request(GTK_WIDGET(window), options.minWidth, options.minHeight);
 
@@ -95,6 +94,8 @@ void DesktopShell::Impl::activate() {
 
     webkit_web_view_load_uri(view, server->authUrl().c_str());
     gtk_window_present(window);
+
+    if (options.startup) startupThread = std::thread([this] { options.startup(*ctx); });
 }
 
 void DesktopShell::Impl::requestClose() {
@@ -144,10 +145,6 @@ core::Status DesktopShell::run() {
     }
     if (!port) return core::Error("start the page server", port.error());
     s.liveServer = s.server.get();
-    // The start-up hook resolves the configuration, which every page's bridge
-    // script waits for: it runs beside GTK's and WebKit's own start instead
-    // of after them. What it asks of the window waits for the main loop.
-    if (s.options.startup) s.startupThread = std::thread([&s] { s.options.startup(*s.ctx); });
 
     s.app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
     g_signal_connect(s.app, "activate", toGCallback([](GApplication*, gpointer data) {
