@@ -3,7 +3,12 @@
 // settings, under each renderer setting. Needs an X display: run it through
 // bench/window_bench.sh, which starts a private Xvfb.
 //
-//   window_bench [RUNS]   (default 3 runs per program and setting)
+//   window_bench [RUNS]            start-up only, with the launcher's own
+//                                  renderer setting, the two programs taking
+//                                  turns (default 7 runs each); prints the
+//                                  launcher's excess over the bare window
+//   window_bench --memory [RUNS]   start-up and idle memory under each
+//                                  renderer setting (default 3 runs each)
 //
 // Start-up: from starting the program to the window showing the painted home
 // page (the window's pixels hold many colours, not just the background).
@@ -12,12 +17,14 @@
 // it (WebKit's web and network processes).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -107,13 +114,20 @@ struct Sample {
     Memory memory;
 };
 
-// Starts `program`, waits for its painted window, idles, measures, closes it.
-Sample measure(const fs::path& program, const std::vector<std::string>& args, const std::string& title) {
+// Starts `program`, waits for its painted window, idles and measures its
+// memory when `memory` is set, closes it.
+Sample measure(const fs::path& program, const std::vector<std::string>& args, const std::string& title,
+               bool memory) {
     Sample s;
     core::CancelToken stop;
     const auto t0 = Clock::now();
     auto run = std::async(std::launch::async, [&] { return platform::runProcess(program, args, stop); });
-    auto window = desktop::testing::waitForWindow([&](const X11Window& w) { return w.title == title; }, std::chrono::seconds(120));
+    // Stops waiting as soon as the program has ended without a window.
+    std::optional<X11Window> window;
+    const auto giveUp = t0 + std::chrono::seconds(120);
+    while (!window && Clock::now() < giveUp && run.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        window = desktop::testing::waitForWindow([&](const X11Window& w) { return w.title == title; },
+                                                 std::chrono::milliseconds(250));
     if (!window) {
         stop.cancel();
         auto ended = run.get();
@@ -125,10 +139,13 @@ Sample measure(const fs::path& program, const std::vector<std::string>& args, co
     while (Clock::now() < end && colourCount(window->id, window->width, window->height) < 4)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     s.startSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    s.memory = treeMemory(window->pid);
+    if (memory) {
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        s.memory = treeMemory(window->pid);
+    }
     desktop::testing::requestClose(window->id);
     if (run.wait_for(std::chrono::seconds(30)) != std::future_status::ready) stop.cancel();
+    run.wait();
     return s;
 }
 
@@ -139,36 +156,85 @@ void setRenderer(bool cairo, bool noDmabuf) {
     ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", noDmabuf ? "1" : "0", 1);
 }
 
+// The median of the runs that produced a figure (a failed run gives -1).
 double median(std::vector<double> v) {
+    std::erase_if(v, [](double x) { return x < 0; });
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-}  // namespace
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double one = 0, five = 0;
+    in >> one >> five;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (1 min), %.2f (5 min)", one, five);
+    return text;
+}
 
-int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "window_bench needs an X display (run bench/window_bench.sh)\n");
-        return 2;
+std::string listMs(const std::vector<double>& seconds) {
+    std::string out;
+    for (double s : seconds) {
+        if (!out.empty()) out += ' ';
+        out += s < 0 ? std::string("-") : std::to_string(std::lround(s * 1000));
     }
-    const fs::path work = fs::temp_directory_path() / "tavrin-window-bench";
-    std::error_code ec;
-    fs::remove_all(work, ec);
-    fs::create_directories(work / "app");
-    // The launcher in a folder of its own, as installed.
-    fs::copy_file(TAVRIN_EXE, work / "app" / "tavrin");
+    return out;
+}
 
-    // The same pages for the bare window, from tavrin-serve on a fixed port.
-    core::CancelToken serveStop;
-    const std::string secret = "window-bench-secret";
-    auto serve = std::async(std::launch::async, [&] {
-        return platform::runProcess(TAVRIN_SERVE_EXE, {"--port", "17398", "--secret", secret}, serveStop);
-    });
-    const std::string url = "http://127.0.0.1:17398/__shell/auth?secret=" + secret;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+struct Programs {
+    fs::path tavrin;
+    std::string bareUrl;
+    fs::path bareData;
+};
 
+Sample measureTavrin(const Programs& p, bool memory) { return measure(p.tavrin, {}, "Tavrin", memory); }
+
+Sample measureBare(const Programs& p, bool memory) {
+    return measure(BARE_WEBVIEW_EXE, {p.bareUrl, p.bareData.string()}, "bare webview", memory);
+}
+
+// Start-up with the renderers the launcher picks for itself, the programs
+// taking turns so that both see the same machine.
+int startRace(const Programs& p, int runs) {
+    setRenderer(true, true);
+    std::printf("start-up to the painted home page, cairo no-dmabuf, %d runs each, turns taken\n", runs);
+    std::printf("load average before: %s\n", loadAverage().c_str());
+    std::fflush(stdout);
+    std::vector<double> tavrin, bare;
+    int retries = 0;
+    // A run whose program could not open the display (another X server
+    // taking the display over for a moment on a shared machine) goes again.
+    auto startOf = [&](Sample (*one)(const Programs&, bool)) {
+        double seconds = one(p, false).startSeconds;
+        for (int attempt = 1; seconds < 0 && attempt < 3; ++attempt, ++retries) seconds = one(p, false).startSeconds;
+        return seconds;
+    };
+    for (int i = 0; i < runs; ++i) {
+        // Alternate who goes first, so neither always follows the other.
+        if (i % 2 == 0) {
+            tavrin.push_back(startOf(measureTavrin));
+            bare.push_back(startOf(measureBare));
+        } else {
+            bare.push_back(startOf(measureBare));
+            tavrin.push_back(startOf(measureTavrin));
+        }
+    }
+    if (retries) std::printf("runs repeated after a program showed no window: %d\n", retries);
+    const double t = median(tavrin), b = median(bare);
+    std::printf("load average after:  %s\n", loadAverage().c_str());
+    std::printf("  bare    ms: %s\n  tavrin  ms: %s\n", listMs(bare).c_str(), listMs(tavrin).c_str());
+    std::printf("  bare    median %6.0f ms\n  tavrin  median %6.0f ms\n", b * 1000, t * 1000);
+    if (t < 0 || b < 0) {
+        std::printf("  no figure: a program never showed its painted window\n");
+        return 1;
+    }
+    std::printf("  tavrin - bare: %+.0f ms (target <= +100 ms), ratio %.2f\n", (t - b) * 1000, t / b);
+    return 0;
+}
+
+// Start-up and idle memory under each renderer setting.
+void memoryTable(const Programs& p, int runs) {
     std::printf("%-26s %-8s %10s %10s %10s %6s\n", "renderer", "program", "start s", "PSS MiB", "RSS MiB", "procs");
     for (int variant = 0; variant < 4; ++variant) {
         const bool cairo = variant & 1, noDmabuf = variant & 2;
@@ -178,9 +244,7 @@ int main(int argc, char** argv) {
             std::vector<double> start, pss, rss;
             int procs = 0;
             for (int i = 0; i < runs; ++i) {
-                Sample s = program == 0
-                               ? measure(work / "app" / "tavrin", {}, "Tavrin")
-                               : measure(BARE_WEBVIEW_EXE, {url, (work / "bare-data").string()}, "bare webview");
+                Sample s = program == 0 ? measureTavrin(p, true) : measureBare(p, true);
                 start.push_back(s.startSeconds);
                 pss.push_back(s.memory.pssMiB);
                 rss.push_back(s.memory.rssMiB);
@@ -191,8 +255,45 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool memory = argc > 1 && std::string(argv[1]) == "--memory";
+    const int runsArg = memory ? 2 : 1;
+    const int runs = argc > runsArg ? std::max(1, std::atoi(argv[runsArg])) : (memory ? 3 : 7);
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "window_bench needs an X display (run bench/window_bench.sh)\n");
+        return 2;
+    }
+    const fs::path work = fs::temp_directory_path() / "tavrin-window-bench";
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    fs::create_directories(work / "app");
+    // The launcher in a folder of its own, as installed. WINDOW_BENCH_TAVRIN
+    // names another build of it, to compare two builds against the same
+    // bare window.
+    const char* other = std::getenv("WINDOW_BENCH_TAVRIN");
+    fs::copy_file(other && *other ? fs::path(other) : fs::path(TAVRIN_EXE), work / "app" / "tavrin");
+
+    // The same pages for the bare window, from tavrin-serve on a fixed port.
+    core::CancelToken serveStop;
+    const std::string secret = "window-bench-secret";
+    auto serve = std::async(std::launch::async, [&] {
+        return platform::runProcess(TAVRIN_SERVE_EXE, {"--port", "17398", "--secret", secret}, serveStop);
+    });
+    const std::string url = "http://127.0.0.1:17398/__shell/auth?secret=" + secret;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const Programs programs{work / "app" / "tavrin", url, work / "bare-data"};
+    int status = 0;
+    if (memory)
+        memoryTable(programs, runs);
+    else
+        status = startRace(programs, runs);
     serveStop.cancel();
     serve.wait();
     fs::remove_all(work, ec);
-    return 0;
+    return status;
 }

@@ -70,11 +70,16 @@ async function startPortal() {
 
 const portal = await startPortal();
 
-function initialJavaScriptKiB() {
+// Targets: interactive within 300 ms; the home page's initial JavaScript at
+// most 100 KB (100,000 bytes) gzipped.
+const INTERACTIVE_TARGET_MS = 300;
+const HOME_JS_TARGET_BYTES = 100_000;
+
+function initialJavaScriptBytes() {
   const html = readFileSync(join(distDir, 'index.html'), 'utf8');
   const refs = [...html.matchAll(/(?:src|href)="(\/assets\/[^"]+\.(?:js|css))"/g)].map((m) => m[1]);
   const js = refs.filter((r) => r.endsWith('.js'));
-  const size = (list) => list.reduce((sum, ref) => sum + gzipSync(readFileSync(join(distDir, ref))).length, 0) / 1024;
+  const size = (list) => list.reduce((sum, ref) => sum + gzipSync(readFileSync(join(distDir, ref))).length, 0);
   return { js: size(js), all: size(refs) };
 }
 
@@ -166,11 +171,14 @@ for (const [name, start] of servers) report.push([name, await measure(await star
 await browser.close();
 await portal.stop();
 
-const size = initialJavaScriptKiB();
+const size = initialJavaScriptBytes();
 console.log(`${runs} loads per page`);
 for (const [name, results] of report) {
   for (const r of results) {
-    console.log(`${name.padEnd(24)} ${r.route.padEnd(28)} interactive: median ${r.median.toFixed(0)} ms, worst ${r.worst.toFixed(0)} ms`);
+    const ratio = (r.median / INTERACTIVE_TARGET_MS).toFixed(2);
+    console.log(
+      `${name.padEnd(24)} ${r.route.padEnd(28)} interactive: median ${r.median.toFixed(0)} ms, worst ${r.worst.toFixed(0)} ms (median / ${INTERACTIVE_TARGET_MS} ms target: ${ratio})`,
+    );
   }
 }
 // What each page fetched of the scripts and styles on its first load.
@@ -182,4 +190,7 @@ const own = (prefix) => readdirSync(join(distDir, 'assets')).filter((f) => f.sta
 for (const page of ['HomePage-', 'NewsArticlePage-', 'TopUpPage-', 'MemberPage-']) {
   console.log(`own chunks ${page.padEnd(17)} ${gzippedKiB(own(page)).toFixed(1)} KiB gzipped (scripts and styles)`);
 }
-console.log(`initial JavaScript: ${size.js.toFixed(1)} KiB gzipped (with styles ${size.all.toFixed(1)} KiB)`);
+console.log(
+  `initial JavaScript of /: ${size.js} bytes = ${(size.js / 1024).toFixed(1)} KiB gzipped (with styles ${(size.all / 1024).toFixed(1)} KiB); ` +
+    `ratio to the ${HOME_JS_TARGET_BYTES / 1000} KB target: ${(size.js / HOME_JS_TARGET_BYTES).toFixed(2)} (target <= 1.00)`,
+);

@@ -1,11 +1,11 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { RouterProvider, createBrowserRouter } from 'react-router-dom';
+import { BrowserRouter } from 'react-router-dom';
 
 import { beginAdminSessionCheck } from '../shared/admin-session/AdminAuthProvider';
 import '../shared/styles/base.css';
 import { routePathOf } from './route-path';
-import { buildRouteObjects, preloadRouteAt } from './router';
+import { PageRoutes, preloadRouteAt } from './router';
 
 const route = routePathOf(window.location.pathname);
 if (route !== window.location.pathname) {
@@ -19,7 +19,9 @@ const root = createRoot(container);
 const render = () =>
   root.render(
     <StrictMode>
-      <RouterProvider router={createBrowserRouter(buildRouteObjects())} />
+      <BrowserRouter>
+        <PageRoutes />
+      </BrowserRouter>
     </StrictMode>,
   );
 

@@ -1,5 +1,5 @@
 import type { ComponentType } from 'react';
-import { matchPath, type RouteObject } from 'react-router-dom';
+import { matchPath, useLocation, useRoutes, type RouteObject } from 'react-router-dom';
 
 import { MainLayout } from '../shared/layout/MainLayout';
 import { MemberLayout } from '../shared/layout/MemberLayout';
@@ -7,6 +7,7 @@ import { NotFoundPage } from '../shared/not-found/NotFoundPage';
 import { PageOutlet } from '../shared/layout/PageOutlet';
 import { lazyPage } from '../shared/lazy-page';
 import { Root } from './Root';
+import { RouteErrorBoundary } from './RouteErrorBoundary';
 import { PAGE_ROUTES, type LayoutKind } from './routes';
 
 // The console frame loads with the console's pages: player pages never fetch it.
@@ -38,6 +39,20 @@ export function buildRouteObjects(): RouteObject[] {
       children: [...layoutRoutes, { path: '*', element: <NotFoundPage /> }],
     },
   ];
+}
+
+const ROUTE_OBJECTS = buildRouteObjects();
+
+/**
+ * The route tree under a history router (BrowserRouter). The pages load no
+ * data through the router, so the shell does without the data router, which
+ * would more than double the router's share of the first script; a route
+ * that fails to render is shown as the data router would show it.
+ */
+export function PageRoutes() {
+  const { pathname } = useLocation();
+  const routed = useRoutes(ROUTE_OBJECTS);
+  return <RouteErrorBoundary resetKey={pathname}>{routed}</RouteErrorBoundary>;
 }
 
 /** Fetches every route chunk, so that no route suspends afterwards. */

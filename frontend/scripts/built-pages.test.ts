@@ -222,20 +222,25 @@ describe.skipIf(!existsSync(chromiumPath))('pages in a browser', () => {
     expect(shown.heading).toBe(heading);
   }, 60_000);
 
-  // Every file a page fetches is named by its page file (nothing waits for
-  // the shell to run first), and every file it names is used.
+  // Every file a page file names is used, and what the page shows first
+  // waits for nothing the shell fetches once it runs. Besides them a page
+  // fetches only code it loads on first use after its first paint: the
+  // player client with what it imports (axios, the API base), with the
+  // page's first request.
+  const LOADED_ON_FIRST_USE = /^assets\/(?:axios|player-client|base-url)-[\w-]+\.js$/;
   it.each([
     ['/', 'index.html', ['HomePage']],
     ['/tai-game', 'tai-game.html', ['GamePage']],
     ['/nap-tien', 'nap-tien.html', ['TopUpPage']],
     ['/member', 'member.html', ['MemberPage']],
     ['/adminManager/login', 'adminManager/login.html', ['AdminLoginPage']],
-  ])('%s loads exactly the shell and the files its page file names, of its own route only', async (path, file, routeChunks) => {
+  ])('%s loads the shell and the files its page file names, of its own route only, and the player client on first use', async (path, file, routeChunks) => {
     const html = text(readPage(file));
-    const named = [...html.matchAll(/(?:src|href)="\/(assets\/[^"]+\.(?:js|css))"/g)].map((m) => m[1] ?? '');
+    const named = [...new Set([...html.matchAll(/(?:src|href)="\/(assets\/[^"]+\.(?:js|css))"/g)].map((m) => m[1] ?? ''))].sort();
     const shown = await openPage(path);
     expect(shown.errors).toEqual([]);
-    expect(shown.assets).toEqual([...new Set(named)].sort());
+    expect(shown.assets.filter((asset) => named.includes(asset))).toEqual(named);
+    expect(shown.assets.filter((asset) => !named.includes(asset) && !LOADED_ON_FIRST_USE.test(asset))).toEqual([]);
     const chunkName = (asset: string) => /^assets\/(\w+(?:Page|Layout))-[\w-]+\.(?:js|css)$/.exec(asset)?.[1];
     expect([...new Set(shown.assets.map(chunkName).filter(Boolean))].sort()).toEqual(routeChunks);
   }, 60_000);

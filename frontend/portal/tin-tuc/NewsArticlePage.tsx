@@ -9,7 +9,6 @@ import { getNewsDetail, type NewsArticle } from '../../shared/api/news-api';
 import { answerMessage, isRequestCancel } from '../../shared/api/player-api';
 import { formatDate } from '../../shared/format/format';
 import { resolveAssetUrl, rewriteContentImages } from '../../shared/format/asset-url';
-import { sanitizeRichText } from '../../shared/html/sanitize-rich-text';
 import { categoryText } from '../../shared/news/news-categories';
 import {
   articleReferenceOf,
@@ -20,6 +19,18 @@ import {
 } from './article-reference';
 
 const EMPTY_CONTENT = '<p>Nội dung đang được cập nhật.</p>';
+
+type Sanitize = (html: string) => string;
+
+// The sanitizer (DOMPurify) loads beside the article's request, not with the
+// page: only an article's body needs it.
+const loadSanitizer = (): Promise<Sanitize> =>
+  import('../../shared/html/sanitize-rich-text').then((module) => module.sanitizeRichText);
+
+interface LoadedArticle {
+  post: NewsArticle;
+  sanitize: Sanitize;
+}
 
 /** The reference the address names, kept as the same object while it names the same article. */
 function useArticleReference(): ArticleReference {
@@ -35,7 +46,7 @@ function useArticleReference(): ArticleReference {
 export default function NewsArticlePage() {
   const reference = useArticleReference();
   const navigate = useNavigate();
-  const [article, setArticle] = useState<NewsArticle | null>(null);
+  const [article, setArticle] = useState<LoadedArticle | null>(null);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
   const [attempt, setAttempt] = useState(0);
@@ -54,10 +65,10 @@ export default function NewsArticlePage() {
     }
     // Leaving the page or naming another article drops this answer.
     const controller = new AbortController();
-    getNewsDetail(reference, controller.signal).then(
-      (answer) => {
+    Promise.all([getNewsDetail(reference, controller.signal), loadSanitizer()]).then(
+      ([answer, sanitize]) => {
         if (controller.signal.aborted) return;
-        if (answer?.success && answer.post) setArticle(answer.post);
+        if (answer?.success && answer.post) setArticle({ post: answer.post, sanitize });
         else setError(answer?.message || 'Không tìm thấy bài viết');
         setLoading(false);
       },
@@ -70,7 +81,7 @@ export default function NewsArticlePage() {
     return () => controller.abort();
   }, [reference, attempt, navigate]);
 
-  const crumb = breadcrumbOf(reference, article?.Title);
+  const crumb = breadcrumbOf(reference, article?.post.Title);
 
   return (
     <div className="article-page">
@@ -97,7 +108,7 @@ export default function NewsArticlePage() {
             </button>
           </div>
         ) : article ? (
-          <ArticleView article={article} />
+          <ArticleView article={article.post} sanitize={article.sanitize} />
         ) : (
           <div className="article-state">
             <h1>Nội dung đang được cập nhật</h1>
@@ -112,12 +123,12 @@ export default function NewsArticlePage() {
   );
 }
 
-function ArticleView({ article }: { article: NewsArticle }) {
+function ArticleView({ article, sanitize }: { article: NewsArticle; sanitize: Sanitize }) {
   const base = getApiBaseUrl();
   const image = article.Image ? resolveAssetUrl(article.Image, base) : '';
   const category = categoryText(article.Category);
   const date = article.createdAt ? formatDate(article.createdAt) : article.day || '';
-  const html = sanitizeRichText(rewriteContentImages(article.Content || EMPTY_CONTENT, base));
+  const html = sanitize(rewriteContentImages(article.Content || EMPTY_CONTENT, base));
 
   return (
     <article className="article">

@@ -1,6 +1,6 @@
 // Player session endpoints of the portal API.
 
-import { playerApi } from './player-api';
+import { loadPlayerApi } from './player-api';
 
 /** The signed-in player as the server describes it; pages read these fields. */
 export interface PlayerUser {
@@ -39,17 +39,21 @@ export interface MeAnswer extends ApiAnswer {
 }
 
 export async function postLogin(body: LoginBody): Promise<LoginAnswer> {
-  return (await playerApi().post<LoginAnswer>('/auth/login', body)).data;
+  const api = await loadPlayerApi();
+  return (await api.post<LoginAnswer>('/auth/login', body)).data;
 }
 
 export async function postRegister(body: RegisterBody): Promise<ApiAnswer> {
-  return (await playerApi().post<ApiAnswer>('/auth/register', body)).data;
+  const api = await loadPlayerApi();
+  return (await api.post<ApiAnswer>('/auth/register', body)).data;
 }
 
 export async function getMe(): Promise<MeAnswer> {
-  return (await playerApi().get<MeAnswer>('/auth/me')).data;
+  const api = await loadPlayerApi();
+  return (await api.get<MeAnswer>('/auth/me')).data;
 }
 
 export async function postLogout(): Promise<void> {
-  await playerApi().post('/auth/logout');
+  const api = await loadPlayerApi();
+  await api.post('/auth/logout');
 }

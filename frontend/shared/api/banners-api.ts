@@ -1,6 +1,6 @@
 // Featured banners of the portal API, shown above the home page's feed.
 
-import { playerApi } from './player-api';
+import { loadPlayerApi } from './player-api';
 
 export interface NewsBanner {
   Image?: string;
@@ -16,5 +16,6 @@ export interface BannersAnswer {
 }
 
 export async function getBanners(signal?: AbortSignal): Promise<BannersAnswer> {
-  return (await playerApi().get<BannersAnswer>('/news/banners', signal ? { signal } : {})).data;
+  const api = await loadPlayerApi();
+  return (await api.get<BannersAnswer>('/news/banners', signal ? { signal } : {})).data;
 }

@@ -1,6 +1,6 @@
 // News posts of the portal API: the feeds of the home page and one article.
 
-import { playerApi } from './player-api';
+import { loadPlayerApi } from './player-api';
 
 /** A post as the feeds list it. */
 export interface NewsPost {
@@ -37,16 +37,19 @@ export interface NewsDetailAnswer {
 export const FEED_LIMIT = 20;
 
 export async function getLatestPosts(signal?: AbortSignal): Promise<NewsFeedAnswer> {
-  return (await playerApi().get<NewsFeedAnswer>('/news/latest', { params: { limit: FEED_LIMIT }, signal })).data;
+  const api = await loadPlayerApi();
+  return (await api.get<NewsFeedAnswer>('/news/latest', { params: { limit: FEED_LIMIT }, signal })).data;
 }
 
 export async function getPostsByCategory(category: string, signal?: AbortSignal): Promise<NewsFeedAnswer> {
   const path = `/news/category/${encodeURIComponent(category)}`;
-  return (await playerApi().get<NewsFeedAnswer>(path, { params: { limit: FEED_LIMIT }, signal })).data;
+  const api = await loadPlayerApi();
+  return (await api.get<NewsFeedAnswer>(path, { params: { limit: FEED_LIMIT }, signal })).data;
 }
 
 /** One article, by id when there is one, else by slug. */
 export async function getNewsDetail(ref: { id: string; slug: string }, signal?: AbortSignal): Promise<NewsDetailAnswer> {
   const params = ref.id ? { id: ref.id } : { slug: ref.slug };
-  return (await playerApi().get<NewsDetailAnswer>('/news/detail', { params, signal })).data;
+  const api = await loadPlayerApi();
+  return (await api.get<NewsDetailAnswer>('/news/detail', { params, signal })).data;
 }

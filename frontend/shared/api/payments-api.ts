@@ -1,7 +1,7 @@
 // Payment endpoints of the portal API, as the top-up page uses them.
 
 import type { ApiAnswer } from './auth-api';
-import { playerApi } from './player-api';
+import { loadPlayerApi } from './player-api';
 
 export interface ConversionRow {
   amount?: number | string;
@@ -97,30 +97,37 @@ export interface CardSubmission {
 const SERVER = 1;
 
 export async function getPaymentConfig(): Promise<PaymentConfigAnswer> {
-  return (await playerApi().get<PaymentConfigAnswer>('/payment/config')).data;
+  const api = await loadPlayerApi();
+  return (await api.get<PaymentConfigAnswer>('/payment/config')).data;
 }
 
 export async function submitCard(card: CardSubmission): Promise<ApiAnswer> {
-  return (await playerApi().post<ApiAnswer>('/payment/card', { ...card, server: SERVER })).data;
+  const api = await loadPlayerApi();
+  return (await api.post<ApiAnswer>('/payment/card', { ...card, server: SERVER })).data;
 }
 
 export async function createBankOrder(price: number, bankKey: string | null): Promise<TransferOrder> {
   const body = bankKey ? { price, server: SERVER, bankKey } : { price, server: SERVER };
-  return (await playerApi().post<TransferOrder>('/payment/bank/create', body)).data;
+  const api = await loadPlayerApi();
+  return (await api.post<TransferOrder>('/payment/bank/create', body)).data;
 }
 
 export async function createPaymentQR(amount: number): Promise<TransferOrder> {
-  return (await playerApi().post<TransferOrder>('/payments/qr', { amount })).data;
+  const api = await loadPlayerApi();
+  return (await api.post<TransferOrder>('/payments/qr', { amount })).data;
 }
 
 export async function getActiveBank(): Promise<TransferOrder> {
-  return (await playerApi().get<TransferOrder>('/payment/bank/active')).data;
+  const api = await loadPlayerApi();
+  return (await api.get<TransferOrder>('/payment/bank/active')).data;
 }
 
 export async function cancelBankOrder(transId: string): Promise<ApiAnswer> {
-  return (await playerApi().post<ApiAnswer>('/payment/bank/cancel', { transId })).data;
+  const api = await loadPlayerApi();
+  return (await api.post<ApiAnswer>('/payment/bank/cancel', { transId })).data;
 }
 
 export async function getHistory(): Promise<HistoryAnswer> {
-  return (await playerApi().get<HistoryAnswer>('/payment/history', { params: { page: 1, limit: 20 } })).data;
+  const api = await loadPlayerApi();
+  return (await api.get<HistoryAnswer>('/payment/history', { params: { page: 1, limit: 20 } })).data;
 }

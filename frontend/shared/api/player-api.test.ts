@@ -4,7 +4,8 @@ import Cookies from 'js-cookie';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { savePlayerTokens } from './player-tokens';
-import { playerApi, resetPlayerApiForTests, subscribePlayerUnauthorized } from './player-api';
+import { subscribePlayerUnauthorized } from './player-api';
+import { playerApi, resetPlayerApiForTests } from './player-client';
 
 // Answers every request with the given status and records what was sent.
 function answerWith(status: number, body: unknown = {}) {

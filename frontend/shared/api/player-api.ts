@@ -1,17 +1,32 @@
-// The one HTTP client of the player pages. It carries the player's bearer
-// token; a 401 answer ends the player session and opens the sign-in dialog.
-// There is no token refresh and no retry.
+// What the player pages know of their HTTP client without loading it: the
+// client (./player-client, with axios) arrives with a page's first request,
+// so the shell's first paint does not carry it.
 
-import axios, { type AxiosError, type AxiosInstance } from 'axios';
+import type { AxiosError, AxiosInstance } from 'axios';
 
 import { openAuthModal } from './auth-modal-event';
-import { expirePlayerTokens, requestPlayerToken } from './player-tokens';
-import { getApiBaseUrl } from './base-url';
+import { expirePlayerTokens } from './player-tokens';
 
 export const PLAYER_API_TIMEOUT_MS = 30_000;
 
-let client: AxiosInstance | null = null;
+type ClientModule = typeof import('./player-client');
+
+let loaded: ClientModule | null = null;
+let loading: Promise<ClientModule> | null = null;
 const unauthorizedListeners = new Set<() => void>();
+
+/** The shared player client, loading its code on the first call. */
+export async function loadPlayerApi(): Promise<AxiosInstance> {
+  loading ??= import('./player-client').then(
+    (module) => (loaded = module),
+    (failure: unknown) => {
+      // A later request tries again instead of failing for the whole page load.
+      loading = null;
+      throw failure;
+    },
+  );
+  return (loaded ?? (await loading)).playerApi();
+}
 
 /**
  * Calls `listener` whenever the server refuses the player's token, so the
@@ -29,41 +44,6 @@ export function onPlayerUnauthorized() {
   openAuthModal('login');
 }
 
-function createPlayerApi(): AxiosInstance {
-  const created = axios.create({
-    baseURL: getApiBaseUrl(),
-    timeout: PLAYER_API_TIMEOUT_MS,
-    withCredentials: true,
-  });
-  created.interceptors.request.use((config) => {
-    const token = requestPlayerToken();
-    if (token) config.headers.set('Authorization', `Bearer ${token}`);
-    config.headers.set('Content-Type', 'application/json');
-    return config;
-  });
-  created.interceptors.response.use(
-    (response) => response,
-    (error: unknown) => {
-      if ((error as AxiosError | undefined)?.response?.status === 401) onPlayerUnauthorized();
-      return Promise.reject(error);
-    },
-  );
-  return created;
-}
-
-/**
- * The shared client, made on the first call of a page load with the API base
- * of that moment; a later change of the base applies from the next page load.
- */
-export function playerApi(): AxiosInstance {
-  return (client ??= createPlayerApi());
-}
-
-/** Drops the shared client so the next call makes a new one (tests only). */
-export function resetPlayerApiForTests() {
-  client = null;
-}
-
 /** The `message` of a failed request's answer body, or "" when it has none. */
 export function answerMessage(error: unknown): string {
   const data = (error as AxiosError<{ message?: unknown }> | undefined)?.response?.data;
@@ -71,7 +51,10 @@ export function answerMessage(error: unknown): string {
   return typeof message === 'string' ? message : '';
 }
 
-/** Whether a request failed because it was cancelled by its caller. */
+/**
+ * Whether a request failed because it was cancelled by its caller. Before
+ * the client's code is here no request has been sent, so none was cancelled.
+ */
 export function isRequestCancel(error: unknown): boolean {
-  return axios.isCancel(error);
+  return loaded?.isCancel(error) ?? false;
 }

@@ -1,7 +1,7 @@
 // The player's own profile endpoint of the portal API.
 
 import type { ApiAnswer } from './auth-api';
-import { playerApi } from './player-api';
+import { loadPlayerApi } from './player-api';
 
 /** Sent as typed: the server decides what changes and what it requires. */
 export interface ProfileChanges {
@@ -13,5 +13,6 @@ export interface ProfileChanges {
 
 export async function updateProfile(changes: ProfileChanges): Promise<ApiAnswer> {
   const { email, phoneKey, password1, password2 } = changes;
-  return (await playerApi().patch<ApiAnswer>('/user/profile', { email, phoneKey, password1, password2 })).data;
+  const api = await loadPlayerApi();
+  return (await api.patch<ApiAnswer>('/user/profile', { email, phoneKey, password1, password2 })).data;
 }

@@ -1,6 +1,6 @@
 // Site settings endpoint of the portal API.
 
-import { playerApi } from './player-api';
+import { loadPlayerApi } from './player-api';
 
 export interface WebSettingAnswer {
   success?: boolean;
@@ -9,5 +9,6 @@ export interface WebSettingAnswer {
 }
 
 export async function getWebSetting(signal?: AbortSignal): Promise<WebSettingAnswer> {
-  return (await playerApi().get<WebSettingAnswer>('/web-setting', signal ? { signal } : {})).data;
+  const api = await loadPlayerApi();
+  return (await api.get<WebSettingAnswer>('/web-setting', signal ? { signal } : {})).data;
 }

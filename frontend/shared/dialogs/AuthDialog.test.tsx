@@ -28,6 +28,8 @@ async function openDialog(settings: Record<string, string>, routes: FakeRoutes =
   );
   await waitFor(() => expect(seen.some((r) => r.url === '/web-setting')).toBe(true));
   await act(async () => openAuthModal(tab));
+  // The dialog's code loads with the first order to open it.
+  await screen.findByRole('dialog');
   return seen;
 }
 
@@ -87,6 +89,8 @@ describe('AuthDialog', () => {
     [{ status: 200, body: { success: false, message: 'Sai mật khẩu' } }, 'Sai mật khẩu'],
     [{ status: 200, body: { success: false } }, 'Đăng nhập thất bại'],
     [{ status: 500, body: { message: 'Máy chủ bận' } }, 'Máy chủ bận'],
+    // A 401 also orders the dialog open (the session ends): the reason stays.
+    [{ status: 401, body: { success: false, message: 'Sai tài khoản hoặc mật khẩu' } }, 'Sai tài khoản hoặc mật khẩu'],
     [{ status: 502, body: 'Bad gateway' }, 'Không thể kết nối hệ thống'],
   ])('a refused sign-in %j shows %j and stays open', async (answer, text) => {
     await openDialog({}, { 'POST /auth/login': answer });

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testi
 import { MemoryRouter } from 'react-router-dom';
 import { afterEach, describe, expect, it } from 'vitest';
 
-import { playerApi } from '../api/player-api';
+import { playerApi } from '../api/player-client';
 import { SiteMetaSync } from '../meta/SiteMetaSync';
 import { AuthProvider } from '../session/AuthProvider';
 import { WebSettingProvider } from '../settings/WebSettingProvider';

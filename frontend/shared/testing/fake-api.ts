@@ -3,7 +3,7 @@
 
 import { AxiosError, type AxiosAdapter, type AxiosResponse, type InternalAxiosRequestConfig } from 'axios';
 
-import { playerApi, resetPlayerApiForTests } from '../api/player-api';
+import { playerApi, resetPlayerApiForTests } from '../api/player-client';
 
 export interface FakeAnswer {
   status?: number;

@@ -19,8 +19,20 @@ if ! command -v Xvfb >/dev/null 2>&1; then
 fi
 
 # -displayfd: Xvfb picks a free display number itself and writes it here.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-xvfb=$!
+# XVFB_DISPLAY=N names the display instead: far from the low numbers every
+# other X server on a shared machine starts from, which may take over a
+# display whose lock file has gone.
+if [ -n "${XVFB_DISPLAY:-}" ]; then
+  echo "$XVFB_DISPLAY" >"$scratch/display"
+  Xvfb ":$XVFB_DISPLAY" -screen 0 1600x1000x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+  xvfb=$!
+  i=0
+  while [ ! -S "/tmp/.X11-unix/X$XVFB_DISPLAY" ] && kill -0 "$xvfb" 2>/dev/null && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
+  if [ ! -S "/tmp/.X11-unix/X$XVFB_DISPLAY" ]; then : >"$scratch/display"; fi
+else
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  xvfb=$!
+fi
 i=0
 while [ ! -s "$scratch/display" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
 if [ ! -s "$scratch/display" ]; then
