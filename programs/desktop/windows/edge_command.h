@@ -20,7 +20,8 @@ struct EdgePlaces {
 // The paths to try, in order: the two App Paths entries (machine, then
 // user; surrounding quotes removed), then Edge's own install path
 // ("Microsoft", "Edge", "Application", "msedge.exe") under Program Files
-// (x86), Program Files and the user's local application data. Unknown places are skipped; no path appears twice.
+// (x86), Program Files and the user's local application data. Unknown
+// places are skipped; no path appears twice.
 std::vector<std::string> edgeCandidates(const EdgePlaces& places);
 
 // The arguments after msedge.exe for an app window on `url` with its own
