@@ -1,4 +1,4 @@
-#include "programs/desktop/windows/edge_shell.h"
+#include "programs/windows/edge_shell.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -15,7 +15,7 @@
 #include "platform/windows/shell_open.h"
 #include "platform/windows/system_values.h"
 #include "platform/windows/wide_text.h"
-#include "programs/desktop/windows/edge_command.h"
+#include "programs/windows/edge_command.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "programs/desktop/windows/edge_drive_host.h"
+#include "programs/windows/edge_drive_host.h"
 
 #include <map>
 #include <mutex>
@@ -7,7 +7,7 @@
 
 #include "platform/windows/child_watch.h"
 #include "platform/windows/wide_text.h"
-#include "programs/desktop/windows/edge_command.h"
+#include "programs/windows/edge_command.h"
 
 namespace desktop {
 

@@ -1,4 +1,4 @@
-#include "programs/desktop/windows/edge_command.h"
+#include "programs/windows/edge_command.h"
 
 #include <algorithm>
 

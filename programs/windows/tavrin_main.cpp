@@ -24,8 +24,8 @@
 #include "programs/desktop/background_tasks.h"
 #include "programs/desktop/launcher_wiring.h"
 #include "programs/desktop/message_dialog.h"
-#include "programs/desktop/windows/edge_drive_host.h"
-#include "programs/desktop/windows/edge_shell.h"
+#include "programs/windows/edge_drive_host.h"
+#include "programs/windows/edge_shell.h"
 #include "programs/wiring/shell_options.h"
 
 namespace {
