@@ -189,7 +189,7 @@ TEST(HttpClient, CancellingTheTokenAbortsABlockedTransfer) {
     auto r = pending.get();
     ASSERT_FALSE(r);
     // The server holds the body for a minute; only the cancellation ends it now.
-    EXPECT_NE(r.error().text().find("context canceled"), std::string::npos) << r.error().text();
+    EXPECT_EQ(r.error().text(), "GET " + srv.url("/slow") + ": context canceled");
     EXPECT_EQ(sink.body, std::string(10, 'x'));
 }
 
@@ -205,7 +205,7 @@ TEST(HttpClient, TokenDeadlineEndsATransfer) {
         auto token = core::CancelToken::withTimeout(core::CancelToken(), 300ms);
         auto r = client->send({"GET", srv.url(path), {}, {}}, token);
         ASSERT_FALSE(r) << path;
-        EXPECT_NE(r.error().text().find("context deadline exceeded"), std::string::npos) << r.error().text();
+        EXPECT_EQ(r.error().text(), "GET " + srv.url(path) + ": context deadline exceeded");
     }
 }
 
