@@ -235,3 +235,47 @@ TEST(HttpClient, UnreachableServerIsAnError) {
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().text().empty());
 }
+
+TEST(HttpClient, AnswersWithoutABodyReportLengthZero) {
+    LoopbackServer srv;
+    srv.server.Get("/data", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(300, 'd'), "application/octet-stream");
+    });
+    srv.server.Get("/none", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    auto client = core::makeHttpClient();
+    struct Case {
+        const char* method;
+        const char* path;
+        int status;
+    };
+    for (const Case& c : {Case{"HEAD", "/data", 200}, Case{"GET", "/none", 204}}) {
+        RecordingSink sink;
+        auto r = client->stream({c.method, srv.url(c.path), {}, {}}, core::CancelToken(), sink);
+        ASSERT_TRUE(r) << c.method << " " << c.path << ": " << r.error().text();
+        EXPECT_EQ(r->status, c.status) << c.path;
+        EXPECT_EQ(r->received, 0) << c.path;
+        EXPECT_EQ(sink.contentLength, 0) << c.path;
+        EXPECT_EQ(sink.body, "") << c.path;
+    }
+}
+
+TEST(HttpClient, CallsFromManyThreadsShareOneClient) {
+    LoopbackServer srv;
+    srv.server.Get(R"(/item/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("item " + req.matches[1].str(), "text/plain");
+    });
+    auto client = core::makeHttpClient();
+    std::vector<std::future<std::string>> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.push_back(std::async(std::launch::async, [&, t] {
+            std::string faults;
+            for (int i = 0; i < 10; ++i) {
+                std::string n = std::to_string(t * 100 + i);
+                auto r = client->send({"GET", srv.url("/item/" + n), {}, {}}, core::CancelToken());
+                if (!r) faults += r.error().text() + "\n";
+                else if (r->body != "item " + n) faults += "item " + n + " answered " + r->body + "\n";
+            }
+            return faults;
+        }));
+    for (auto& w : workers) EXPECT_EQ(w.get(), "");
+}
