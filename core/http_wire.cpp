@@ -42,6 +42,32 @@ int64_t announcedLength(const HttpHeaders& headers) {
     return -1;
 }
 
+namespace {
+
+class BufferSink : public HttpSink {
+public:
+    bool onResponse(int status, const HttpHeaders& headers, int64_t contentLength) override {
+        response.status = status;
+        response.headers = headers;
+        if (contentLength > 0 && contentLength < (int64_t{64} << 20)) response.body.reserve(static_cast<size_t>(contentLength));
+        return true;
+    }
+    bool onData(const char* data, size_t size) override {
+        response.body.append(data, size);
+        return true;
+    }
+    HttpResponse response;
+};
+
+}  // namespace
+
+Result<HttpResponse> sendBuffered(HttpClient& client, const HttpRequest& request, const CancelToken& token) {
+    BufferSink sink;
+    auto r = client.stream(request, token, sink);
+    if (!r) return r.error();
+    return std::move(sink.response);
+}
+
 Error shortBodyError(int64_t received, int64_t announced) {
     return Error("connection closed after " + std::to_string(received) + " of " + std::to_string(announced) +
                  " bytes");

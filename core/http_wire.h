@@ -29,4 +29,7 @@ int64_t announcedLength(const HttpHeaders& headers);
 // A body that ended before the announced length.
 Error shortBodyError(int64_t received, int64_t announced);
 
+// send() by way of stream(): the whole body collected in memory.
+Result<HttpResponse> sendBuffered(HttpClient& client, const HttpRequest& request, const CancelToken& token);
+
 }  // namespace core

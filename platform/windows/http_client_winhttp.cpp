@@ -225,22 +225,6 @@ Result<Head> readHead(HINTERNET request) {
     return head;
 }
 
-// Collects the whole body for send().
-class BufferSink : public HttpSink {
-public:
-    bool onResponse(int status, const HttpHeaders& headers, int64_t contentLength) override {
-        response.status = status;
-        response.headers = headers;
-        if (contentLength > 0 && contentLength < (int64_t{64} << 20)) response.body.reserve(static_cast<size_t>(contentLength));
-        return true;
-    }
-    bool onData(const char* data, size_t size) override {
-        response.body.append(data, size);
-        return true;
-    }
-    HttpResponse response;
-};
-
 // How one step of a call ended.
 enum class StepEnd { Completed, Failed, Cancelled };
 
@@ -268,10 +252,7 @@ public:
     }
 
     Result<HttpResponse> send(const HttpRequest& request, const CancelToken& token) override {
-        BufferSink sink;
-        auto r = stream(request, token, sink);
-        if (!r) return r.error();
-        return std::move(sink.response);
+        return sendBuffered(*this, request, token);
     }
 
     Result<HttpStreamResult> stream(const HttpRequest& request, const CancelToken& token, HttpSink& sink) override {
