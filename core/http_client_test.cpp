@@ -279,3 +279,18 @@ TEST(HttpClient, CallsFromManyThreadsShareOneClient) {
         }));
     for (auto& w : workers) EXPECT_EQ(w.get(), "");
 }
+
+TEST(HttpClient, PercentEncodedPathAndQueryArriveAsWritten) {
+    LoopbackServer srv;
+    std::string seen;
+    srv.server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+        seen = req.path + "|" + req.get_param_value("v") + "|" + req.get_param_value("name");
+        res.set_content("ok", "text/plain");
+    });
+    auto r = core::makeHttpClient()->send(
+        {"GET", srv.url("/t%E1%BA%A3i/Vo%20Lam%2Bx.pak?v=2&name=V%C3%B5%20L%C3%A2m#part"), {}, {}},
+        core::CancelToken());
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(seen, "/tải/Vo Lam+x.pak|2|Võ Lâm");
+}
