@@ -5,12 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_open.h"
 #include "core/sha256.h"
 
 namespace core {
 
 Result<std::string> sha256FileHex(const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = core::openFile(path, "rb");
     if (!f) return Error("open " + path.string() + ": " + std::strerror(errno));
     Sha256 h;
     std::vector<char> buf(1 << 20);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/file_error.h"
+#include "core/file_open.h"
 #include "core/text.h"
 #include "game/archive_io.h"
 #include "game/config_values.h"
@@ -95,7 +96,7 @@ core::Status mergeTree(const fs::path& root, const fs::path& dir, const fs::path
 // Streams the current entry of `reader` into `target`, checking `token`
 // between pieces.
 core::Status writeEntry(ArchiveReader& reader, const fs::path& target, const core::CancelToken* token) {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(target.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> out(core::openFile(target, "wb"), &std::fclose);
     if (!out) return core::fileErrorFromErrno("open", target);
     std::vector<char> buf(1 << 18);
     for (;;) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/file_error.h"
+#include "core/file_open.h"
 #include "core/text.h"
 #include "game/client_location.h"
 #include "game/config_values.h"
@@ -27,7 +28,7 @@ std::string extensionOf(const fs::path& p) {
 core::Status writeWholeFile(const fs::path& path, const std::string& content) {
     std::error_code ec;
     bool existed = fs::exists(path, ec);
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(core::openFile(path, "wb"), &std::fclose);
     if (!f) return core::fileErrorFromErrno("open", path);
     if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size())
         return core::fileErrorFromErrno("write", path);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/file_error.h"
+#include "core/file_open.h"
 #include "core/parallel_for.h"
 #include "core/text.h"
 #include "manifest/clean_path.h"
@@ -94,7 +95,7 @@ private:
 };
 
 core::Status writeFile(const fs::path& path, const std::string& text) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(core::openFile(path, "wb"), &std::fclose);
     if (!f) return core::fileErrorFromErrno("open", path);
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f.get()) != text.size())
         return core::fileErrorFromErrno("write", path);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_open.h"
 #include "core/text.h"
 #include "launcher/config/config_values.h"
 #include "launcher/shortcut/desktop_entry.h"
@@ -27,7 +28,7 @@ core::Result<std::filesystem::path> writeDesktopShortcut(const std::filesystem::
     auto text = desktopEntryText(name, executable.string());
     if (!text) return std::filesystem::path();
     // Exclusive create: a file that appeared since the check is left alone.
-    std::FILE* f = std::fopen(target.c_str(), "wx");
+    std::FILE* f = core::openFile(target, "wx");
     if (!f) {
         if (errno == EEXIST) return std::filesystem::path();
         return core::Error("create " + target.string() + ": " + std::strerror(errno));
