@@ -3,6 +3,7 @@
 // windows.h first: bcrypt.h relies on its types.
 #include <bcrypt.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
