@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "platform/windows/hidden_run.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows/windows_args.h"
 
@@ -128,6 +129,23 @@ core::Result<PROCESS_INFORMATION> createChild(const ChildStart& start) {
     if (nullOut) CloseHandle(nullOut);
     if (!ok) return errorWithCode(what, code);
     return pi;
+}
+
+core::Result<unsigned long> runHiddenAndWait(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                             const std::vector<std::string>& extraEnv) {
+    ChildStart hidden;
+    hidden.program = program;
+    hidden.args = args;
+    hidden.extraEnv = extraEnv;
+    hidden.flags = CREATE_NO_WINDOW;
+    auto pi = createChild(hidden);
+    if (!pi) return pi.error();
+    CloseHandle(pi->hThread);
+    WaitForSingleObject(pi->hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi->hProcess, &code);
+    CloseHandle(pi->hProcess);
+    return static_cast<unsigned long>(code);
 }
 
 }  // namespace platform::win

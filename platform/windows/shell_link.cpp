@@ -81,7 +81,7 @@ core::Result<ShellLink> readShellLink(const std::filesystem::path& file) {
     if (FAILED(hr = persist->Load(file.c_str(), STGM_READ))) return comError(what, hr);
     ShellLink out;
     wchar_t buf[MAX_PATH * 4] = {};
-    if (SUCCEEDED(shellLink->GetPath(buf, static_cast<int>(std::size(buf)), nullptr, SLGP_RAWPATH)))
+    if (SUCCEEDED(shellLink->GetPath(buf, static_cast<int>(std::size(buf)), nullptr, 0)))
         out.target = buf;
     buf[0] = 0;
     if (SUCCEEDED(shellLink->GetWorkingDirectory(buf, static_cast<int>(std::size(buf))))) out.workDir = buf;

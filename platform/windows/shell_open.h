@@ -7,6 +7,9 @@
 
 namespace platform::win {
 
+// MessageBoxW's style for an information icon and an OK button.
+inline constexpr unsigned kInformationBox = 64;
+
 // MessageBoxW with no owner window; `style` as MessageBoxW takes it (64:
 // information icon and OK). Returns when the user closes the box.
 int showMessageBox(const std::string& caption, const std::string& text, unsigned style);
