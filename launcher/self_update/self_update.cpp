@@ -9,6 +9,7 @@
 #include "core/file_hash.h"
 #include "core/json.h"
 #include "core/part_file_download.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "launcher/config/config_values.h"
 #include "manifest/accepted_version.h"
@@ -184,19 +185,19 @@ core::Status launchSelfUpdater(const std::filesystem::path& staged, const std::f
                                const std::filesystem::path& scriptDir) {
     std::error_code ec;
     auto src = std::filesystem::absolute(staged, ec);
-    if (ec) return core::Error("abs " + staged.string() + ": " + ec.message());
+    if (ec) return core::Error("abs " + core::pathToUtf8(staged) + ": " + ec.message());
     auto dst = std::filesystem::absolute(target, ec);
-    if (ec) return core::Error("abs " + target.string() + ": " + ec.message());
+    if (ec) return core::Error("abs " + core::pathToUtf8(target) + ": " + ec.message());
     auto script = scriptDir / "apply-self-update.sh";
     {
         std::ofstream out(script, std::ios::binary | std::ios::trunc);
-        out << selfUpdateShellScript(src.lexically_normal().string(), dst.lexically_normal().string(),
+        out << selfUpdateShellScript(core::pathToUtf8(src.lexically_normal()), core::pathToUtf8(dst.lexically_normal()),
                                      platform::currentProcessId());
         out.close();
         if (!out) return core::fileErrorFromErrno("write", script);
     }
     std::filesystem::permissions(script, std::filesystem::perms(0644), ec);
-    return platform::startDetached({"sh", script.string()}, dst.parent_path());
+    return platform::startDetached({"sh", core::pathToUtf8(script)}, dst.parent_path());
 }
 
 core::Status checkSignedSelfUpdate(const SelfUpdateSettings& settings, const SelfUpdateInfo& info) {
@@ -242,7 +243,7 @@ void checkSelfUpdateInBackground(App& app, const SelfUpdateSettings& settings, c
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string stagedName = core::lastPathElement(core::trim(info->FileName));
-    if (stagedName.empty()) stagedName = settings.executable.filename().string();
+    if (stagedName.empty()) stagedName = core::pathToUtf8(settings.executable.filename());
     const auto staged = dir / (stagedName + ".new");
     std::filesystem::remove(staged, ec);
 
