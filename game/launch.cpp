@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "game/client_location.h"
 #include "game/config_values.h"
+#include "game/program_command.h"
 #include "manifest/clean_path.h"
 #include "platform/process.h"
 
@@ -37,11 +38,16 @@ core::Status writeWholeFile(const fs::path& path, const std::string& content) {
     return std::nullopt;
 }
 
-// Starts `program` after giving it the owner's execute bit, which files
-// written by the downloader and the extractor lack.
+// Starts `program` in `workDir`: a Windows program on a system that needs
+// Wine for it goes through Wine; anything else starts directly, after getting
+// the owner's execute bit, which files written by the downloader and the
+// extractor lack.
 core::Result<int> startProgram(const fs::path& program, const fs::path& workDir) {
-    if (auto err = platform::ensureOwnerExecutable(program)) return *err;
-    return platform::startProcess(program, {}, workDir);
+    auto command = programCommandFor(program);
+    if (!command) return command.error();
+    if (!command->throughWine)
+        if (auto err = platform::ensureOwnerExecutable(program)) return *err;
+    return platform::startProcess(command->program, command->args, workDir);
 }
 
 }  // namespace
