@@ -5,6 +5,7 @@
 
 #include "core/file_error.h"
 #include "core/file_open.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "game/client_location.h"
 #include "game/config_values.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The extension from the last "." of the file name, "" when there is none.
 std::string extensionOf(const fs::path& p) {
-    std::string name = p.filename().string();
+    std::string name = core::pathToUtf8(p.filename());
     size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
@@ -62,7 +63,7 @@ core::Status applyLauncherOptions(const launcher::AppConfig& config, const core:
         choice.find("800") != std::string::npos ? config.GameResolution800 : config.GameResolution1024;
     if (core::isBlank(content)) return std::nullopt;
 
-    fs::path root = cleanPath(gameDir.string());
+    fs::path root = core::pathFromUtf8(cleanPath(core::genericPathUtf8(gameDir)));
     fs::path target = joinClean(root, cleanPath(core::replaceAll(name, "\\", "/")));
     if (target == root || !isWithin(root, target)) return core::Error("settings file không hợp lệ");
     std::error_code ignored;
@@ -78,13 +79,13 @@ core::Result<core::Json> launch(const GameEnv& env, const core::Json& options) {
     std::error_code ec;
     if (!fs::exists(fs::status(target.exePath, ec))) {
         if (target.advanced)
-            return core::Error("Không tìm thấy file chạy nâng cao cạnh client: " + target.exePath.filename().string());
+            return core::Error("Không tìm thấy file chạy nâng cao cạnh client: " + core::pathToUtf8(target.exePath.filename()));
         return core::Error("Game chưa được cài đặt. Vui lòng tải game trước.");
     }
     if (auto err = applyLauncherOptions(config, options, dir)) return *err;
     auto pid = startProgram(target.exePath, target.workDir);
     if (!pid) return pid.error();
-    return core::Json{{"pid", *pid}, {"exePath", target.exePath.string()}, {"advancedLaunch", target.advanced}};
+    return core::Json{{"pid", *pid}, {"exePath", core::pathToUtf8(target.exePath)}, {"advancedLaunch", target.advanced}};
 }
 
 core::Result<core::Json> openAuto(const GameEnv& env) {

@@ -1,6 +1,7 @@
 #include "game/update_apply.h"
 
 #include "core/file_error.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "game/config_values.h"
 #include "game/download.h"
@@ -60,7 +61,7 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
                   .file = *rel});
         std::string url = host + "/" + escapeUpdateURLPath(*rel) + "?v=" + std::to_string(unixMillis());
         std::string stagedName = core::replaceAll(core::replaceAll(*rel, "/", "_"), "\\", "_") + ".part";
-        fs::path staged = staging / stagedName;
+        fs::path staged = staging / core::pathFromUtf8(stagedName);
         if (auto err = operation.err()) return *err;
 
         auto err = downloadFile(env, url, staged, operation);

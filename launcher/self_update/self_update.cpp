@@ -9,6 +9,7 @@
 #include "core/file_hash.h"
 #include "core/json.h"
 #include "core/part_file_download.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "launcher/config/config_values.h"
 #include "manifest/accepted_version.h"
@@ -171,7 +172,7 @@ void checkSelfUpdateInBackground(App& app, const SelfUpdateSettings& settings, c
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string stagedName = core::lastPathElement(core::trim(info->FileName));
-    if (stagedName.empty()) stagedName = settings.executable.filename().string();
+    if (stagedName.empty()) stagedName = core::pathToUtf8(settings.executable.filename());
     const auto staged = dir / (stagedName + ".new");
     std::filesystem::remove(staged, ec);
 
