@@ -75,7 +75,7 @@ core::Status EdgeShell::run() {
 
     if (s.options.startup) s.startupThread = std::thread([impl = impl_, this] { impl->options.startup(*this); });
 
-    const auto edge = findEdge();
+    const auto edge = s.settings.edge.empty() ? findEdge() : s.settings.edge;
     core::Status failed;
     if (edge.empty()) {
         // No Edge: the default browser shows the pages, and the launcher runs
