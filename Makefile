@@ -1,7 +1,7 @@
 # The README's commands. Each installs what is missing first.
 BUILD_DIR := build
 
-.PHONY: deps build test sanitize fuzz run clean
+.PHONY: deps build test sanitize windows windows-test fuzz run clean
 
 # make fuzz FUZZ_SECONDS=600 runs each fuzz target that long (default 60 s).
 FUZZ_SECONDS ?= 60
@@ -16,6 +16,7 @@ build: deps
 test: build
 	@ctest --preset default
 	@$(MAKE) --no-print-directory sanitize
+	@$(MAKE) --no-print-directory windows-test
 	@cd frontend && npm test --silent
 	@cd frontend && npm run --silent e2e
 
@@ -30,6 +31,19 @@ sanitize: deps
 	@cmake --build --preset tsan
 	@ctest --preset tsan
 
+# The Windows launcher build-win/bin/tavrin.exe, cross-built with MinGW-w64.
+# The first configure fetches cpp-httplib, googletest and libsodium sources
+# into build-win/_deps (scripts/fetch-win-sources.sh).
+windows: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows-program
+
+# The Windows tests, cross-built and run under Wine (build-win/wineprefix).
+windows-test: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+	@ctest --preset windows
+
 fuzz: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan --target tavrin_fuzz_targets
@@ -39,4 +53,4 @@ run: build
 	@bash scripts/run.sh
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan frontend/dist
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-win frontend/dist

@@ -37,6 +37,7 @@ set(TAVRIN_PAGES_CPP ${CMAKE_BINARY_DIR}/pages/embedded_pages_table.cpp)
 add_custom_command(
   OUTPUT ${TAVRIN_PAGES_S} ${TAVRIN_PAGES_CPP}
   COMMAND ${CMAKE_COMMAND} -DDIR=${TAVRIN_DIST_DIR} -DOUT_S=${TAVRIN_PAGES_S} -DOUT_CPP=${TAVRIN_PAGES_CPP}
+          -DFORMAT=$<IF:$<BOOL:${WIN32}>,PE,ELF>
           -P ${CMAKE_SOURCE_DIR}/cmake/EmbedTree.cmake
   DEPENDS ${TAVRIN_PAGES_STAMP} ${CMAKE_SOURCE_DIR}/cmake/EmbedTree.cmake
   COMMENT "Embedding frontend/dist"

@@ -5,11 +5,12 @@
 #include <system_error>
 
 #include "core/error.h"
+#include "core/path_text.h"
 
 namespace core {
 
 inline Error fileError(const std::string& op, const std::filesystem::path& path, std::error_code ec) {
-    return Error(op + " " + path.string() + ": " + ec.message());
+    return Error(op + " " + core::pathToUtf8(path) + ": " + ec.message());
 }
 
 // From the current errno, after a failed C stream call.

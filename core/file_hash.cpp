@@ -5,13 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_open.h"
+#include "core/path_text.h"
 #include "core/sha256.h"
 
 namespace core {
 
 Result<std::string> sha256FileHex(const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return Error("open " + path.string() + ": " + std::strerror(errno));
+    std::FILE* f = core::openFile(path, "rb");
+    if (!f) return Error("open " + core::pathToUtf8(path) + ": " + std::strerror(errno));
     Sha256 h;
     std::vector<char> buf(1 << 20);
     for (;;) {
@@ -21,7 +23,7 @@ Result<std::string> sha256FileHex(const std::filesystem::path& path) {
             bool failed = std::ferror(f) != 0;
             int err = errno;
             std::fclose(f);
-            if (failed) return Error("read " + path.string() + ": " + std::strerror(err));
+            if (failed) return Error("read " + core::pathToUtf8(path) + ": " + std::strerror(err));
             break;
         }
     }

@@ -65,7 +65,7 @@ public:
     virtual Result<HttpStreamResult> stream(const HttpRequest& request, const CancelToken& token, HttpSink& sink) = 0;
 };
 
-// The platform's client (libcurl here).
+// The platform's client: libcurl on Linux, WinHTTP on Windows.
 std::unique_ptr<HttpClient> makeHttpClient();
 
 }  // namespace core

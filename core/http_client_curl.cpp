@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "core/http_client.h"
+#include "core/http_wire.h"
 #include "core/text.h"
 
 namespace core {
@@ -69,26 +70,12 @@ struct Transfer {
             if (iequals(h.first, name)) return true;
         return false;
     }
-    std::string headerValue(std::string_view name) const {
-        std::string value;
-        for (const auto& h : headers)
-            if (iequals(h.first, name)) value = h.second;
-        return value;
-    }
 
     // Called once the final response's header block is complete.
     bool report() {
         reported = true;
-        bodyless = headRequest || status == 204 || status == 304 || (status >= 100 && status < 200);
-        if (bodyless) {
-            contentLength = 0;
-        } else if (!hasHeader("Transfer-Encoding")) {
-            std::string text = trim(headerValue("Content-Length"));
-            int64_t n = -1;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-            if (ec == std::errc() && end == text.data() + text.size() && !text.empty() && n >= 0)
-                contentLength = n;
-        }
+        bodyless = responseHasNoBody(headRequest, status);
+        contentLength = bodyless ? 0 : announcedLength(headers);
         if (!sink.onResponse(status, headers, contentLength)) {
             sinkAborted = true;
             return false;
@@ -121,15 +108,7 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
         if (interim || redirect) return n;
         return t->report() ? n : 0;
     }
-    if ((line[0] == ' ' || line[0] == '\t') && !t->headers.empty()) {
-        std::string& value = t->headers.back().second;  // folded continuation line
-        value += ' ';
-        value += trim(line);
-        return n;
-    }
-    size_t colon = line.find(':');
-    if (colon != std::string_view::npos)
-        t->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    appendHeaderLine(t->headers, line);
     return n;
 }
 
@@ -156,22 +135,6 @@ struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-// Collects the whole body for send().
-class BufferSink : public HttpSink {
-public:
-    bool onResponse(int status, const HttpHeaders& headers, int64_t contentLength) override {
-        response.status = status;
-        response.headers = headers;
-        if (contentLength > 0 && contentLength < (int64_t{64} << 20)) response.body.reserve(static_cast<size_t>(contentLength));
-        return true;
-    }
-    bool onData(const char* data, size_t size) override {
-        response.body.append(data, size);
-        return true;
-    }
-    HttpResponse response;
-};
-
 class CurlHttpClient : public HttpClient {
 public:
     CurlHttpClient() {
@@ -192,10 +155,7 @@ public:
     }
 
     Result<HttpResponse> send(const HttpRequest& request, const CancelToken& token) override {
-        BufferSink sink;
-        auto r = stream(request, token, sink);
-        if (!r) return r.error();
-        return std::move(sink.response);
+        return sendBuffered(*this, request, token);
     }
 
     Result<HttpStreamResult> stream(const HttpRequest& request, const CancelToken& token, HttpSink& sink) override {
@@ -261,8 +221,7 @@ public:
         }
         if (!transfer.reported && !transfer.report()) return Error(context, sink.abortError());
         if (!transfer.bodyless && transfer.contentLength >= 0 && transfer.received != transfer.contentLength)
-            return Error(context, Error("connection closed after " + std::to_string(transfer.received) + " of " +
-                                        std::to_string(transfer.contentLength) + " bytes"));
+            return Error(context, shortBodyError(transfer.received, transfer.contentLength));
         return HttpStreamResult{transfer.status, transfer.received};
     }
 
@@ -313,10 +272,9 @@ private:
             headerList.reset(next);
             return true;
         };
+        if (auto err = checkRequestHeaders(request.headers)) return err;
         bool ok = append("Expect:");  // no 100-continue round trip before a body
         for (const auto& [name, value] : request.headers) {
-            if (name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
-                return Error("invalid request header " + name);
             // libcurl's form for sending a header with an empty value.
             ok = ok && append(value.empty() ? name + ";" : name + ": " + value);
         }

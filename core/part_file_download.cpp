@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/file_error.h"
+#include "core/file_open.h"
 #include "core/text.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ public:
             fs::create_directories(d_.target.parent_path(), ec);
             if (ec) return fail(fileError("mkdir", d_.target.parent_path(), ec));
         }
-        file_ = std::fopen(part_.c_str(), "wb");
+        file_ = core::openFile(part_, "wb");
         if (!file_) return fail(fileErrorFromErrno("open", part_));
         std::setvbuf(file_, nullptr, _IONBF, 0);
         total_ = d_.size > 0 ? d_.size : contentLength;

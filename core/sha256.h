@@ -1,6 +1,6 @@
 #pragma once
 // SHA-256, incremental. The implementation file is per platform
-// (OpenSSL here); nothing else in the project names the library.
+// (OpenSSL on Linux, BCrypt on Windows); nothing else names the library.
 #include <array>
 #include <cstdint>
 #include <memory>

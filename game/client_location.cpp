@@ -1,5 +1,6 @@
 #include "game/client_location.h"
 
+#include "core/path_text.h"
 #include "core/text.h"
 #include "manifest/clean_path.h"
 #include "game/config_values.h"
@@ -10,9 +11,9 @@ namespace game {
 
 core::Result<std::string> clientRootLaunchFileName(std::string_view raw) {
     std::string name = defaultString(raw, "game");
-    std::string base = fs::path(name).filename().string();
+    std::string base = core::pathToUtf8(core::pathFromUtf8(name).filename());
     if (base != name || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-        fs::path(name).is_absolute())
+        core::pathFromUtf8(name).is_absolute())
         return core::Error("Tên file chạy nâng cao không được chứa đường dẫn");
     std::string lower = core::toLower(name);
     if (lower == "." || lower == ".." || core::endsWith(lower, ".bat") || core::endsWith(lower, ".cmd") ||
@@ -49,7 +50,8 @@ core::Result<fs::path> resolveClientPath(std::string_view raw, const fs::path& g
     std::string p = core::trim(raw);
     if (p.empty()) return core::Error("missing path");
     std::string clean = cleanPath(core::replaceAll(p, "\\", "/"));
-    if (core::startsWith(clean, "/")) return fs::path(clean);
+    fs::path asPath = core::pathFromUtf8(clean);
+    if (core::startsWith(clean, "/") || asPath.is_absolute()) return asPath;
     if (clean == "." || core::startsWith(clean, "..")) return core::Error("invalid path");
     return joinClean(gameDir, clean);
 }
@@ -75,8 +77,8 @@ core::Json checkInstalled(const GameEnv& env) {
         if (!ec) size = static_cast<int64_t>(n);
     }
     return core::Json{{"installed", installed},
-                      {"exePath", target.exePath.string()},
-                      {"gameDir", target.workDir.string()},
+                      {"exePath", core::pathToUtf8(target.exePath)},
+                      {"gameDir", core::pathToUtf8(target.workDir)},
                       {"exeName", exeName},
                       {"exeSize", size},
                       {"advancedLaunch", target.advanced}};

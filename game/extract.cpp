@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/file_error.h"
+#include "core/file_open.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "game/archive_io.h"
 #include "game/config_values.h"
@@ -56,7 +58,7 @@ std::vector<fs::directory_entry> sortedEntries(const fs::path& dir, std::error_c
     fs::directory_iterator it(dir, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) entries.push_back(*it);
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.path().filename().string() < b.path().filename().string();
+        return core::pathToUtf8(a.path().filename()) < core::pathToUtf8(b.path().filename());
     });
     return entries;
 }
@@ -95,7 +97,7 @@ core::Status mergeTree(const fs::path& root, const fs::path& dir, const fs::path
 // Streams the current entry of `reader` into `target`, checking `token`
 // between pieces.
 core::Status writeEntry(ArchiveReader& reader, const fs::path& target, const core::CancelToken* token) {
-    std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(target.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> out(core::openFile(target, "wb"), &std::fclose);
     if (!out) return core::fileErrorFromErrno("open", target);
     std::vector<char> buf(1 << 18);
     for (;;) {
@@ -116,7 +118,7 @@ core::Status unpackInto(const fs::path& archive, ArchiveFormat format, const fs:
                         const core::CancelToken* token, bool refuseEncrypted) {
     auto reader = ArchiveReader::open(archive, format);
     if (!reader) return reader.error();
-    fs::path root = cleanPath(destination.string());
+    fs::path root = core::pathFromUtf8(cleanPath(core::genericPathUtf8(destination)));
     for (;;) {
         auto entry = (*reader)->next();
         if (!entry) return entry.error();
@@ -156,7 +158,7 @@ core::Status mergeDir(const fs::path& source, const fs::path& destination, std::
     auto top = sortedEntries(source, ec);
     if (ec) return core::fileError("open", source, ec);
     if (top.size() == 1 && top[0].is_directory(ec) && !top[0].is_symlink(ec) &&
-        core::iequals(top[0].path().filename().string(), wrapper))
+        core::iequals(core::pathToUtf8(top[0].path().filename()), wrapper))
         from = top[0].path();
     return mergeTree(from, from, destination);
 }
@@ -169,7 +171,7 @@ core::Status extractZipStd(const fs::path& archive, const fs::path& destination)
 
 core::Status extractArchive(const GameEnv& env, const fs::path& archive, const fs::path& destination,
                             const core::CancelToken& operation) {
-    std::string name = archive.filename().string();
+    std::string name = core::pathToUtf8(archive.filename());
     if (!isArchive(name)) return std::nullopt;
     launcher::AppConfig config = env.currentConfig();
     std::string password = core::trim(config.GameExtractPassword);
@@ -198,7 +200,7 @@ core::Status extractArchive(const GameEnv& env, const fs::path& archive, const f
         if (auto err = unpackInto(archive, ArchiveFormat::Rar, out, &step, true))
             return toolFailure(*err, "");
     } else {
-        std::vector<std::string> args = {"x", archive.string(), "-o" + out.string(), "-y", "-bsp1", "-bso1", "-bse1"};
+        std::vector<std::string> args = {"x", core::pathToUtf8(archive), "-o" + core::pathToUtf8(out), "-y", "-bsp1", "-bso1", "-bse1"};
         if (!password.empty()) args.push_back("-p" + password);
         auto run = platform::runProcess(tool, args, core::CancelToken::childOf(operation));
         if (run.error) return toolFailure(*run.error, run.output);

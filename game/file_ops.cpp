@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/file_error.h"
+#include "core/file_open.h"
 
 namespace fs = std::filesystem;
 
@@ -16,9 +17,9 @@ using File = std::unique_ptr<FILE, int (*)(FILE*)>;
 }
 
 core::Status copyFileContent(const fs::path& source, const fs::path& target) {
-    File in(std::fopen(source.c_str(), "rb"), &std::fclose);
+    File in(core::openFile(source, "rb"), &std::fclose);
     if (!in) return core::fileErrorFromErrno("open", source);
-    File out(std::fopen(target.c_str(), "wb"), &std::fclose);
+    File out(core::openFile(target, "wb"), &std::fclose);
     if (!out) return core::fileErrorFromErrno("open", target);
     std::setvbuf(in.get(), nullptr, _IONBF, 0);
     std::setvbuf(out.get(), nullptr, _IONBF, 0);

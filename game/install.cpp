@@ -1,6 +1,7 @@
 #include "game/install.h"
 
 #include "core/file_error.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "core/url.h"
 #include "game/config_values.h"
@@ -59,8 +60,8 @@ core::Result<core::Json> downloadInstall(const GameEnv& env) {
     emitPhase(env, "extract", "Đang giải nén...");
     if (auto err = extractArchive(env, archive, root, operation)) return *err;
     return core::Json{{"ok", true},
-                      {"gameDir", root.string()},
-                      {"exePath", joinClean(root, defaultString(config.GameExeName, "game.exe")).string()}};
+                      {"gameDir", core::pathToUtf8(root)},
+                      {"exePath", core::pathToUtf8(joinClean(root, defaultString(config.GameExeName, "game.exe")))}};
 }
 
 core::Result<fs::path> downloadURLToTemp(const GameEnv& env, const std::string& url, const std::string& fallbackName,
@@ -72,7 +73,7 @@ core::Result<fs::path> downloadURLToTemp(const GameEnv& env, const std::string& 
     fs::path staging = env.stagingDir();
     std::error_code ignored;
     fs::create_directories(staging, ignored);
-    fs::path target = staging / fs::path(name).filename();
+    fs::path target = staging / core::pathFromUtf8(name).filename();
     emitPhase(env, "download", "Đang tải file...");
     if (auto err = downloadFile(env, url, target, operation)) return *err;
     return target;
@@ -80,8 +81,8 @@ core::Result<fs::path> downloadURLToTemp(const GameEnv& env, const std::string& 
 
 core::Result<fs::path> stageDownloadedArchive(const GameEnv& env, const std::string& path) {
     if (core::isBlank(path)) return core::Error("Không nhận được đường dẫn file tải");
-    fs::path source(path);
-    if (!isArchive(source.filename().string())) return source;
+    fs::path source = core::pathFromUtf8(path);
+    if (!isArchive(core::pathToUtf8(source.filename()))) return source;
     fs::path staging = env.stagingDir();
     std::error_code ec;
     fs::create_directories(staging, ec);

@@ -4,9 +4,12 @@
 #include <memory>
 
 #include "core/file_error.h"
+#include "core/file_open.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "game/client_location.h"
 #include "game/config_values.h"
+#include "game/program_command.h"
 #include "manifest/clean_path.h"
 #include "platform/process.h"
 
@@ -18,7 +21,7 @@ namespace {
 
 // The extension from the last "." of the file name, "" when there is none.
 std::string extensionOf(const fs::path& p) {
-    std::string name = p.filename().string();
+    std::string name = core::pathToUtf8(p.filename());
     size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
@@ -26,7 +29,7 @@ std::string extensionOf(const fs::path& p) {
 core::Status writeWholeFile(const fs::path& path, const std::string& content) {
     std::error_code ec;
     bool existed = fs::exists(path, ec);
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(core::openFile(path, "wb"), &std::fclose);
     if (!f) return core::fileErrorFromErrno("open", path);
     if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f.get()) != content.size())
         return core::fileErrorFromErrno("write", path);
@@ -35,11 +38,16 @@ core::Status writeWholeFile(const fs::path& path, const std::string& content) {
     return std::nullopt;
 }
 
-// Starts `program` after giving it the owner's execute bit, which files
-// written by the downloader and the extractor lack.
+// Starts `program` in `workDir`: a Windows program on a system that needs
+// Wine for it goes through Wine; anything else starts directly, after getting
+// the owner's execute bit, which files written by the downloader and the
+// extractor lack.
 core::Result<int> startProgram(const fs::path& program, const fs::path& workDir) {
-    if (auto err = platform::ensureOwnerExecutable(program)) return *err;
-    return platform::startProcess(program, {}, workDir);
+    auto command = programCommandFor(program);
+    if (!command) return command.error();
+    if (!command->throughWine)
+        if (auto err = platform::ensureOwnerExecutable(program)) return *err;
+    return platform::startProcess(command->program, command->args, workDir);
 }
 
 }  // namespace
@@ -55,7 +63,7 @@ core::Status applyLauncherOptions(const launcher::AppConfig& config, const core:
         choice.find("800") != std::string::npos ? config.GameResolution800 : config.GameResolution1024;
     if (core::isBlank(content)) return std::nullopt;
 
-    fs::path root = cleanPath(gameDir.string());
+    fs::path root = core::pathFromUtf8(cleanPath(core::genericPathUtf8(gameDir)));
     fs::path target = joinClean(root, cleanPath(core::replaceAll(name, "\\", "/")));
     if (target == root || !isWithin(root, target)) return core::Error("settings file không hợp lệ");
     std::error_code ignored;
@@ -71,13 +79,13 @@ core::Result<core::Json> launch(const GameEnv& env, const core::Json& options) {
     std::error_code ec;
     if (!fs::exists(fs::status(target.exePath, ec))) {
         if (target.advanced)
-            return core::Error("Không tìm thấy file chạy nâng cao cạnh client: " + target.exePath.filename().string());
+            return core::Error("Không tìm thấy file chạy nâng cao cạnh client: " + core::pathToUtf8(target.exePath.filename()));
         return core::Error("Game chưa được cài đặt. Vui lòng tải game trước.");
     }
     if (auto err = applyLauncherOptions(config, options, dir)) return *err;
     auto pid = startProgram(target.exePath, target.workDir);
     if (!pid) return pid.error();
-    return core::Json{{"pid", *pid}, {"exePath", target.exePath.string()}, {"advancedLaunch", target.advanced}};
+    return core::Json{{"pid", *pid}, {"exePath", core::pathToUtf8(target.exePath)}, {"advancedLaunch", target.advanced}};
 }
 
 core::Result<core::Json> openAuto(const GameEnv& env) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "core/text.h"
@@ -44,6 +45,30 @@ public:
 private:
     std::string old_;
 };
+
+// Sets (or, with nullptr, removes) an environment variable for the test's
+// duration.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_.c_str(), old_->c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// The first bytes of a Windows executable.
+void writeWindowsProgram(const fs::path& program) {
+    writeFile(program, std::string("MZ\x90\0\x03\0\0\0", 8) + "This program cannot be run in DOS mode.");
+}
 
 }  // namespace
 
@@ -211,4 +236,42 @@ TEST(OpenAuto, ShowsAFolderWithTheDesktopOpener) {
     EXPECT_EQ(*r, (core::Json{{"ok", true}, {"type", "dir"}, {"path", (rig.gameDir() / "auto").string()}}));
     std::string line = eventually(record);
     EXPECT_EQ(line.substr(line.find('|')), "|" + (rig.gameDir() / "auto").string() + "\n");
+}
+
+TEST(Launch, AWindowsProgramStartsThroughTheConfiguredWine) {
+    GameRig rig;
+    fs::path wine = rig.root / "wine-bin/fake-wine";
+    fs::path record = rig.root / "wine-started.txt";
+    writeRecorder(wine, record);
+    fs::permissions(wine, fs::perms(0755));
+    ScopedEnv variable("TAVRIN_WINE", wine.c_str());
+
+    writeWindowsProgram(rig.gameDir() / "game.exe");
+    auto r = game::launch(rig.env, {});
+    ASSERT_TRUE(r.ok()) << r.error().text();
+    EXPECT_EQ((*r)["exePath"], (rig.gameDir() / "game.exe").string());
+    EXPECT_EQ(eventually(record),
+              fs::canonical(rig.gameDir()).string() + "|" + (rig.gameDir() / "game.exe").string() + "\n");
+
+    fs::remove(record);
+    writeWindowsProgram(rig.gameDir() / "tools/Auto.exe");
+    rig.configure([](launcher::AppConfig& c) { c.GameAutoPath = "tools/Auto.exe"; });
+    auto autoRun = game::openAuto(rig.env);
+    ASSERT_TRUE(autoRun.ok()) << autoRun.error().text();
+    EXPECT_EQ(eventually(record), fs::canonical(rig.gameDir() / "tools").string() + "|" +
+                                      (rig.gameDir() / "tools/Auto.exe").string() + "\n");
+}
+
+TEST(Launch, AWindowsProgramWithoutWineFailsNamingThePackage) {
+    GameRig rig;
+    fs::path emptyBin = rig.root / "empty-bin";
+    fs::create_directories(emptyBin);
+    ScopedEnv variable("TAVRIN_WINE", nullptr);
+    ScopedEnv path("PATH", emptyBin.c_str());
+    writeWindowsProgram(rig.gameDir() / "game.exe");
+    auto r = game::launch(rig.env, {});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text(),
+              "Không tìm thấy Wine để chạy chương trình Windows game.exe: hãy cài gói wine (sudo apt install wine) "
+              "hoặc đặt đường dẫn tới Wine vào biến môi trường TAVRIN_WINE");
 }

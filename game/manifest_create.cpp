@@ -1,5 +1,6 @@
 #include "game/manifest_create.h"
 
+#include "core/path_text.h"
 #include "core/text.h"
 #include "game/client_location.h"
 #include "manifest/manifest_writer.h"
@@ -13,7 +14,7 @@ core::Result<fs::path> clientManifestPath(std::string_view path, const fs::path&
     size_t b = p.find_first_not_of('"');
     size_t e = p.find_last_not_of('"');
     p = b == std::string::npos ? std::string() : p.substr(b, e - b + 1);
-    if (p.empty()) p = fallback.string();
+    if (p.empty()) p = core::pathToUtf8(fallback);
     if (core::isBlank(p)) return core::Error("missing path");
     return resolveClientPath(p, gameDir);
 }

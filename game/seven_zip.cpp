@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/file_open.h"
 #include "game/file_ops.h"
 #include "platform/process.h"
 
@@ -29,7 +30,7 @@ bool sameContent(const fs::path& file, std::string_view bytes) {
     std::error_code ec;
     auto size = fs::file_size(file, ec);
     if (ec || size != bytes.size()) return false;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(core::openFile(file, "rb"), &std::fclose);
     if (!f) return false;
     std::vector<char> buf(1 << 20);
     size_t offset = 0;

@@ -1,6 +1,7 @@
 #include "game/update_apply.h"
 
 #include "core/file_error.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "game/config_values.h"
 #include "game/delta/update_file_fetcher.h"
@@ -61,7 +62,7 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
                   .file = *rel});
         std::string url = host + "/" + escapeUpdateURLPath(*rel) + "?v=" + std::to_string(unixMillis());
         std::string stagedName = core::replaceAll(core::replaceAll(*rel, "/", "_"), "\\", "_") + ".part";
-        fs::path staged = staging / stagedName;
+        fs::path staged = staging / core::pathFromUtf8(stagedName);
         if (auto err = operation.err()) return *err;
 
         bool verified = false;  // a file put together from blocks comes already checked

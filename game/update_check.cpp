@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/parallel_for.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "manifest/accepted_version.h"
 #include "manifest/clean_path.h"
@@ -152,7 +153,7 @@ core::Json checkUpdates(const GameEnv& env) {
     return core::Json{{"updates", std::move(updates)},
                       {"host", host},
                       {"listUrl", list->listUrl},
-                      {"localRoot", root.string()},
+                      {"localRoot", core::pathToUtf8(root)},
                       {"total", total},
                       {"checked", checked},
                       {"upToDate", upToDate}};

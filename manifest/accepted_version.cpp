@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/file_error.h"
+#include "core/path_text.h"
 #include "core/text.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ core::Status recordAcceptedVersion(const fs::path& file, int64_t version) {
     fs::rename(tmp, file, ec);
     if (ec) {
         fs::remove(tmp, ec);
-        return core::Error("rename " + file.string() + ": " + ec.message());
+        return core::Error("rename " + core::pathToUtf8(file) + ": " + ec.message());
     }
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/path_text.h"
 #include "core/text.h"
 
 namespace game {
@@ -35,15 +36,15 @@ std::string cleanPath(std::string_view path) {
 }
 
 std::filesystem::path joinClean(const std::filesystem::path& base, std::string_view rel) {
-    std::string joined = base.string();
+    std::string joined = core::genericPathUtf8(base);
     joined += '/';
     joined += core::replaceAll(std::string(rel), "\\", "/");
-    return cleanPath(joined);
+    return core::pathFromUtf8(cleanPath(joined));
 }
 
 bool isWithin(const std::filesystem::path& root, const std::filesystem::path& path) {
-    std::string r = cleanPath(root.string());
-    std::string p = cleanPath(path.string());
+    std::string r = cleanPath(core::genericPathUtf8(root));
+    std::string p = cleanPath(core::genericPathUtf8(path));
     if (p == r) return true;
     if (r != "/") r += '/';
     return core::startsWith(p, r);
@@ -53,7 +54,7 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
     auto normal = [](const std::filesystem::path& p) {
         std::error_code ec;
         auto abs = std::filesystem::absolute(p, ec);
-        return cleanPath((ec ? p : abs).string());
+        return cleanPath(core::genericPathUtf8(ec ? p : abs));
     };
     return normal(a) == normal(b);
 }

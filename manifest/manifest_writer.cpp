@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "core/file_error.h"
+#include "core/file_open.h"
 #include "core/parallel_for.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "manifest/block_index.h"
 #include "manifest/clean_path.h"
@@ -35,12 +37,12 @@ public:
         std::error_code ec;
         fs::directory_iterator it(dir, ec);
         if (ec) return core::fileError("open", dir, ec);
-        for (; it != fs::directory_iterator(); it.increment(ec)) names.push_back(it->path().filename().string());
+        for (; it != fs::directory_iterator(); it.increment(ec)) names.push_back(core::pathToUtf8(it->path().filename()));
         if (ec) return core::fileError("readdir", dir, ec);
         std::sort(names.begin(), names.end());
 
         for (const auto& name : names) {
-            fs::path full = dir / name;
+            fs::path full = dir / core::pathFromUtf8(name);
             std::string rel = relDir.empty() ? name : relDir + "/" + name;
             auto st = fs::symlink_status(full, ec);
             if (ec) return core::fileError("lstat", full, ec);
@@ -99,7 +101,7 @@ private:
 };
 
 core::Status writeFile(const fs::path& path, const std::string& text) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(core::openFile(path, "wb"), &std::fclose);
     if (!f) return core::fileErrorFromErrno("open", path);
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f.get()) != text.size())
         return core::fileErrorFromErrno("write", path);
@@ -114,7 +116,7 @@ core::Status writeFile(const fs::path& path, const std::string& text) {
 core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, const fs::path& outputFile) {
     std::error_code ec;
     if (!fs::is_directory(sourceDir, ec))
-        return core::Error("Không tìm thấy thư mục nguồn", core::Error(sourceDir.string()));
+        return core::Error("Không tìm thấy thư mục nguồn", core::Error(core::pathToUtf8(sourceDir)));
 
     ManifestWalk walk(sourceDir, outputFile);
     core::Status walkError = walk.walk(sourceDir, "");

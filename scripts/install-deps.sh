@@ -23,7 +23,37 @@ packages=(
   curl
   # pages (chromium: the page tests drive it headless through playwright-core)
   nodejs npm chromium
+  # the Windows build: MinGW-w64 (POSIX threads for std::thread), Wine to run
+  # its tests headless, dpkg-dev for `apt-get source` of the libraries Debian
+  # ships for Windows only as source
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 dpkg-dev
+  # libsodium's source package has no configure script: autoreconf makes it
+  autoconf automake libtool
 )
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+# Another clone's install may hold the package lock for a while: wait for it.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+
+# The Windows build fetches cpp-httplib, googletest and libsodium with
+# `apt-get source`, which needs source entries for the suite the machine
+# uses: a copy of the binary entries as a file of our own, added once.
+src_list=/etc/apt/sources.list.d/tavrin-deb-src.sources
+if ! grep -qsE '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources && ! grep -qs '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list; then
+  if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
+    echo "install-deps: adding deb-src entries ($src_list)"
+    sed -E 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $sudo tee "$src_list" >/dev/null
+  else
+    suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    echo "install-deps: adding deb-src entries for $suite ($src_list)"
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+      "$suite" "$suite" | $sudo tee "$src_list" >/dev/null
+  fi
+fi
+# Source indexes are fetched once after the entries appear.
+need_update=0
+compgen -G '/var/lib/apt/lists/*_Sources*' >/dev/null || need_update=1
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,10 +68,12 @@ done
 
 if ((${#missing[@]})); then
   echo "install-deps: installing ${missing[*]}"
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  $sudo apt-get "${apt_wait[@]}" update -qq
+  need_update=0
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${apt_wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if ((need_update)); then
+  $sudo apt-get "${apt_wait[@]}" update -qq
 fi
 
 # Page dependencies: npm ci when node_modules is missing or older than the lock file.

@@ -42,6 +42,10 @@ private:
 class LoopbackServer {
 public:
     LoopbackServer() {
+        // Teardown waits for idle kept-alive connections to time out, and
+        // WinHTTP under Wine keeps its idle connections open after the client
+        // is gone: a short keep-alive keeps teardown quick.
+        server.set_keep_alive_timeout(1);
         port_ = server.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) throw std::runtime_error("test server: no free loopback port");
         thread_ = std::thread([this] { server.listen_after_bind(); });

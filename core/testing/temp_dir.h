@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/path_text.h"
+
 namespace testing_support {
 
 // Makes "<temp>/<prefix><random>" and answers it; the caller removes it.
@@ -46,7 +48,8 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& rel) const { return path_ / rel; }
+    // `rel` is UTF-8 text, as everywhere in the program.
+    std::filesystem::path operator/(const std::string& rel) const { return path_ / core::pathFromUtf8(rel); }
 
 private:
     std::filesystem::path path_;

@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "core/path_text.h"
+
 namespace game {
 
 namespace {
 bool taken(const std::filesystem::path& p) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(p, ec)) ||
-           std::filesystem::exists(std::filesystem::symlink_status(p.string() + ".wkdownload", ec));
+           std::filesystem::exists(std::filesystem::symlink_status(core::pathToUtf8(p) + ".wkdownload", ec));
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/part_file_download.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "game/extract.h"
 #include "platform/user_dirs.h"
@@ -51,7 +52,7 @@ core::Result<std::filesystem::path> userDownloadsDir() {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (!std::filesystem::is_directory(dir, ec))
-        return core::Error("stat " + dir.string() + ": " + (ec ? ec.message() : "not a folder"));
+        return core::Error("stat " + core::pathToUtf8(dir) + ": " + (ec ? ec.message() : "not a folder"));
     return dir;
 }
 
@@ -100,7 +101,7 @@ core::Result<std::filesystem::path> waitDownloadedFile(
             if (infoEc || modified < since) continue;
             auto size = static_cast<int64_t>(entry.file_size(infoEc));
             if (infoEc) continue;
-            const std::string name = entry.path().filename().string();
+            const std::string name = core::pathToUtf8(entry.path().filename());
             if (isPartialDownloadName(name)) {
                 if (progress) progress("Trình duyệt nội bộ đang tải file...", -1);
             } else if (isArchive(name)) {

@@ -1,5 +1,6 @@
 #include "game/drive_browser/drive_operations.h"
 
+#include "core/path_text.h"
 #include "game/config_values.h"
 #include "game/download.h"
 #include "game/extract.h"
@@ -58,15 +59,15 @@ core::Result<core::Json> openDriveBrowser(const GameEnv& env, DriveWindowHost* h
         file = *staged;
     }
 
-    if (isArchive(file.filename().string())) {
+    if (isArchive(core::pathToUtf8(file.filename()))) {
         env.emit(phase("extract", "Đang giải nén..."));
         if (auto err = extractArchive(env, file, gameDir, token)) return *err;
     }
     return core::Json{{"ok", true},
-                      {"path", file.string()},
-                      {"filename", file.filename().string()},
-                      {"gameDir", gameDir.string()},
-                      {"exePath", joinClean(gameDir, defaultString(config.GameExeName, "game.exe")).string()}};
+                      {"path", core::pathToUtf8(file)},
+                      {"filename", core::pathToUtf8(file.filename())},
+                      {"gameDir", core::pathToUtf8(gameDir)},
+                      {"exePath", core::pathToUtf8(joinClean(gameDir, defaultString(config.GameExeName, "game.exe")))}};
 }
 
 core::Json closeDriveBrowsers(DriveWindowHost* host) {

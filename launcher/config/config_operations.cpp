@@ -1,5 +1,6 @@
 #include "launcher/config/config_operations.h"
 
+#include "core/path_text.h"
 #include "core/sha256.h"
 #include "core/text.h"
 #include "launcher/config/config_resolution.h"
@@ -80,8 +81,8 @@ core::Json DebugConfig(App& app, const std::string& token) {
     return {
         {"APP_CONFIG", appConfigToJson(config)},
         {"apiBaseUrl", config.APIBaseURL},
-        {"updateIniPath", jsonText(updateIniPath().string())},
-        {"userDataPath", jsonText(userDataDir().string())},
+        {"updateIniPath", jsonText(core::pathToUtf8(updateIniPath()))},
+        {"userDataPath", jsonText(core::pathToUtf8(userDataDir()))},
     };
 }
 

@@ -5,13 +5,15 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/path_text.h"
+
 namespace launcher {
 
 namespace {
 
 core::Error fileError(const char* op, const std::filesystem::path& path) {
     std::string reason = errno ? std::error_code(errno, std::generic_category()).message() : "I/O error";
-    return core::Error(std::string(op) + " " + path.string(), core::Error(reason));
+    return core::Error(std::string(op) + " " + core::pathToUtf8(path), core::Error(reason));
 }
 
 }  // namespace
@@ -19,7 +21,7 @@ core::Error fileError(const char* op, const std::filesystem::path& path) {
 core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
     std::error_code dirError;
     if (std::filesystem::is_directory(path, dirError))
-        return core::Error("read " + path.string(), core::Error("is a directory"));
+        return core::Error("read " + core::pathToUtf8(path), core::Error("is a directory"));
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) return fileError("open", path);
@@ -42,7 +44,7 @@ core::Status writeWholeFile(const std::filesystem::path& path, std::string_view 
     fs::permissions(path,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace, ec);
-    if (ec) return core::Error("chmod " + path.string(), core::Error(ec.message()));
+    if (ec) return core::Error("chmod " + core::pathToUtf8(path), core::Error(ec.message()));
     return std::nullopt;
 }
 

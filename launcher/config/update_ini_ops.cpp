@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/path_text.h"
 #include "core/text.h"
 #include "launcher/config/api_base.h"
 #include "launcher/config/json_text.h"
@@ -22,7 +23,7 @@ core::Json writeUpdateIniAt(const std::filesystem::path& path, const std::string
     if (!isHTTPURL(url))
         return {{"ok", false}, {"message", std::string("URL API không hợp lệ. Ví dụ: ") + kBuiltinApiBase}};
 
-    const std::string shownPath = jsonText(path.string());
+    const std::string shownPath = jsonText(core::pathToUtf8(path));
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
 
@@ -49,7 +50,7 @@ core::Json writeUpdateIniAt(const std::filesystem::path& path, const std::string
 }
 
 core::Json inspectUpdateIniAt(const std::filesystem::path& path) {
-    const std::string shownPath = jsonText(path.string());
+    const std::string shownPath = jsonText(core::pathToUtf8(path));
     auto content = readWholeFile(path);
     if (!content) return {{"ok", false}, {"path", shownPath}, {"message", "Chưa có update.ini"}};
     const std::string apiBaseUrl = decryptUpdateIniContent(*content);

@@ -9,11 +9,11 @@
 #include "core/file_hash.h"
 #include "core/json.h"
 #include "core/part_file_download.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "launcher/config/config_values.h"
 #include "manifest/accepted_version.h"
 #include "manifest/update_signature.h"
-#include "platform/process_session.h"
 
 namespace launcher {
 
@@ -129,76 +129,6 @@ core::Status downloadSelfUpdateFile(App& app, const std::string& url, const std:
     return std::nullopt;
 }
 
-std::string selfUpdateBatchScript(const std::string& staged, const std::string& target, int pid) {
-    std::string s;
-    s += "@echo off\n";
-    s += "chcp 65001 >nul\n";
-    s += "set \"SRC=" + staged + "\"\n";
-    s += "set \"DST=" + target + "\"\n";
-    s += "set \"PID=" + std::to_string(pid) + "\"\n";
-    s += ":wait\n";
-    s += "tasklist /FI \"PID eq %PID%\" | findstr /R \"%PID%\" >nul\n";
-    s += "if not errorlevel 1 (\n";
-    s += "  timeout /t 1 /nobreak >nul\n";
-    s += "  goto wait\n";
-    s += ")\n";
-    s += "copy /Y \"%SRC%\" \"%DST%\" >nul\n";
-    s += "start \"\" \"%DST%\"\n";
-    s += "del \"%SRC%\" >nul 2>nul\n";
-    s += "del \"%~f0\" >nul 2>nul\n";
-    return s;
-}
-
-std::string shellSingleQuote(std::string_view s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
-std::string selfUpdateShellScript(const std::string& staged, const std::string& target, int pid) {
-    std::string s;
-    s += "#!/bin/sh\n";
-    s += "SRC=" + shellSingleQuote(staged) + "\n";
-    s += "DST=" + shellSingleQuote(target) + "\n";
-    s += "PID=" + std::to_string(pid) + "\n";
-    // An exited launcher whose parent has not reaped it yet still answers
-    // kill -0; as a zombie it no longer holds the executable.
-    s += "while kill -0 \"$PID\" 2>/dev/null; do\n";
-    s += "  case \"$(ps -o stat= -p \"$PID\" 2>/dev/null)\" in Z*) break ;; esac\n";
-    s += "  sleep 1\n";
-    s += "done\n";
-    // Copied beside the target and renamed over it, so a failed copy never
-    // leaves a half-written launcher behind.
-    s += "TMP=\"$DST.update-$$\"\n";
-    s += "if cp -f \"$SRC\" \"$TMP\" && chmod 755 \"$TMP\" && mv -f \"$TMP\" \"$DST\"; then :; else rm -f \"$TMP\"; fi\n";
-    s += "\"$DST\" </dev/null >/dev/null 2>&1 &\n";
-    s += "rm -f \"$SRC\"\n";
-    s += "rm -f \"$0\"\n";
-    return s;
-}
-
-core::Status launchSelfUpdater(const std::filesystem::path& staged, const std::filesystem::path& target,
-                               const std::filesystem::path& scriptDir) {
-    std::error_code ec;
-    auto src = std::filesystem::absolute(staged, ec);
-    if (ec) return core::Error("abs " + staged.string() + ": " + ec.message());
-    auto dst = std::filesystem::absolute(target, ec);
-    if (ec) return core::Error("abs " + target.string() + ": " + ec.message());
-    auto script = scriptDir / "apply-self-update.sh";
-    {
-        std::ofstream out(script, std::ios::binary | std::ios::trunc);
-        out << selfUpdateShellScript(src.lexically_normal().string(), dst.lexically_normal().string(),
-                                     platform::currentProcessId());
-        out.close();
-        if (!out) return core::fileErrorFromErrno("write", script);
-    }
-    std::filesystem::permissions(script, std::filesystem::perms(0644), ec);
-    return platform::startDetached({"sh", script.string()}, dst.parent_path());
-}
-
 core::Status checkSignedSelfUpdate(const SelfUpdateSettings& settings, const SelfUpdateInfo& info) {
     const auto versionFile = settings.userDataDir / "self-update" / "launcher.version";
     const int64_t now = settings.clock ? settings.clock()
@@ -242,7 +172,7 @@ void checkSelfUpdateInBackground(App& app, const SelfUpdateSettings& settings, c
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string stagedName = core::lastPathElement(core::trim(info->FileName));
-    if (stagedName.empty()) stagedName = settings.executable.filename().string();
+    if (stagedName.empty()) stagedName = core::pathToUtf8(settings.executable.filename());
     const auto staged = dir / (stagedName + ".new");
     std::filesystem::remove(staged, ec);
 

@@ -58,8 +58,9 @@ std::string selfUpdateShellScript(const std::string& staged, const std::string& 
 // `s` as one single-quoted shell word.
 std::string shellSingleQuote(std::string_view s);
 
-// Writes "apply-self-update.sh" into `scriptDir` and starts it detached, in
-// the target's folder, with this process's id.
+// Writes the platform's swap script ("apply-self-update.bat" run by cmd on
+// Windows, "apply-self-update.sh" run by sh elsewhere) into `scriptDir` and
+// starts it detached, in the target's folder, with this process's id.
 core::Status launchSelfUpdater(const std::filesystem::path& staged, const std::filesystem::path& target,
                                const std::filesystem::path& scriptDir);
 

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "core/path_text.h"
+
 namespace launcher {
 
 namespace {
@@ -41,7 +43,7 @@ std::string quoteDesktopExecArg(std::string_view arg) {
 
 std::optional<std::string> desktopEntryText(std::string_view name, std::string_view executable) {
     if (hasControlCharacter(name) || hasControlCharacter(executable)) return std::nullopt;
-    const std::string folder = std::filesystem::path(executable).parent_path().string();
+    const std::string folder = core::pathToUtf8(core::pathFromUtf8(executable).parent_path());
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
     text += "Version=1.0\n";

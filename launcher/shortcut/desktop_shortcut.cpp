@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_open.h"
+#include "core/path_text.h"
 #include "core/text.h"
 #include "launcher/config/config_values.h"
 #include "launcher/shortcut/desktop_entry.h"
@@ -17,25 +19,25 @@ namespace launcher {
 core::Result<std::filesystem::path> writeDesktopShortcut(const std::filesystem::path& desktopDir,
                                                          const std::string& title,
                                                          const std::filesystem::path& executable) {
-    if (core::isBlank(executable.string())) return std::filesystem::path();
+    if (core::isBlank(core::pathToUtf8(executable))) return std::filesystem::path();
     std::string name = sanitizeShortcutName(defaultString(title, "Tavrin"));
     if (name.empty()) name = "Tavrin";
     std::error_code ec;
     if (desktopDir.empty() || !std::filesystem::is_directory(desktopDir, ec)) return std::filesystem::path();
     const auto target = desktopDir / (name + ".desktop");
     if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) return std::filesystem::path();
-    auto text = desktopEntryText(name, executable.string());
+    auto text = desktopEntryText(name, core::pathToUtf8(executable));
     if (!text) return std::filesystem::path();
     // Exclusive create: a file that appeared since the check is left alone.
-    std::FILE* f = std::fopen(target.c_str(), "wx");
+    std::FILE* f = core::openFile(target, "wx");
     if (!f) {
         if (errno == EEXIST) return std::filesystem::path();
-        return core::Error("create " + target.string() + ": " + std::strerror(errno));
+        return core::Error("create " + core::pathToUtf8(target) + ": " + std::strerror(errno));
     }
     bool written = std::fwrite(text->data(), 1, text->size(), f) == text->size();
     if (std::fclose(f) != 0 || !written) {
         std::filesystem::remove(target, ec);
-        return core::Error("write " + target.string() + ": " + std::strerror(errno));
+        return core::Error("write " + core::pathToUtf8(target) + ": " + std::strerror(errno));
     }
     // Desktops start only entries that are executable (and, for some, trusted).
     std::filesystem::permissions(target, std::filesystem::perms(0755), ec);

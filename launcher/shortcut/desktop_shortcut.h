@@ -8,8 +8,9 @@
 
 namespace launcher {
 
-// The background task: a "<sanitized title>.desktop" launcher for the
-// running executable in the user's desktop folder. Reports nothing.
+// The background task: a "<sanitized title>" shortcut (".lnk" on Windows,
+// a ".desktop" entry elsewhere) to the running executable in the user's
+// desktop folder. Reports nothing.
 void ensureDesktopShortcut(App& app);
 
 // The file work of ensureDesktopShortcut, its inputs given. Answers the file

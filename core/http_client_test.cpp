@@ -189,7 +189,7 @@ TEST(HttpClient, CancellingTheTokenAbortsABlockedTransfer) {
     auto r = pending.get();
     ASSERT_FALSE(r);
     // The server holds the body for a minute; only the cancellation ends it now.
-    EXPECT_NE(r.error().text().find("context canceled"), std::string::npos) << r.error().text();
+    EXPECT_EQ(r.error().text(), "GET " + srv.url("/slow") + ": context canceled");
     EXPECT_EQ(sink.body, std::string(10, 'x'));
 }
 
@@ -205,7 +205,7 @@ TEST(HttpClient, TokenDeadlineEndsATransfer) {
         auto token = core::CancelToken::withTimeout(core::CancelToken(), 300ms);
         auto r = client->send({"GET", srv.url(path), {}, {}}, token);
         ASSERT_FALSE(r) << path;
-        EXPECT_NE(r.error().text().find("context deadline exceeded"), std::string::npos) << r.error().text();
+        EXPECT_EQ(r.error().text(), "GET " + srv.url(path) + ": context deadline exceeded");
     }
 }
 
@@ -234,4 +234,63 @@ TEST(HttpClient, UnreachableServerIsAnError) {
                                           core::CancelToken());
     ASSERT_FALSE(r);
     EXPECT_FALSE(r.error().text().empty());
+}
+
+TEST(HttpClient, AnswersWithoutABodyReportLengthZero) {
+    LoopbackServer srv;
+    srv.server.Get("/data", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(300, 'd'), "application/octet-stream");
+    });
+    srv.server.Get("/none", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    auto client = core::makeHttpClient();
+    struct Case {
+        const char* method;
+        const char* path;
+        int status;
+    };
+    for (const Case& c : {Case{"HEAD", "/data", 200}, Case{"GET", "/none", 204}}) {
+        RecordingSink sink;
+        auto r = client->stream({c.method, srv.url(c.path), {}, {}}, core::CancelToken(), sink);
+        ASSERT_TRUE(r) << c.method << " " << c.path << ": " << r.error().text();
+        EXPECT_EQ(r->status, c.status) << c.path;
+        EXPECT_EQ(r->received, 0) << c.path;
+        EXPECT_EQ(sink.contentLength, 0) << c.path;
+        EXPECT_EQ(sink.body, "") << c.path;
+    }
+}
+
+TEST(HttpClient, CallsFromManyThreadsShareOneClient) {
+    LoopbackServer srv;
+    srv.server.Get(R"(/item/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("item " + req.matches[1].str(), "text/plain");
+    });
+    auto client = core::makeHttpClient();
+    std::vector<std::future<std::string>> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.push_back(std::async(std::launch::async, [&, t] {
+            std::string faults;
+            for (int i = 0; i < 10; ++i) {
+                std::string n = std::to_string(t * 100 + i);
+                auto r = client->send({"GET", srv.url("/item/" + n), {}, {}}, core::CancelToken());
+                if (!r) faults += r.error().text() + "\n";
+                else if (r->body != "item " + n) faults += "item " + n + " answered " + r->body + "\n";
+            }
+            return faults;
+        }));
+    for (auto& w : workers) EXPECT_EQ(w.get(), "");
+}
+
+TEST(HttpClient, PercentEncodedPathAndQueryArriveAsWritten) {
+    LoopbackServer srv;
+    std::string seen;
+    srv.server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+        seen = req.path + "|" + req.get_param_value("v") + "|" + req.get_param_value("name");
+        res.set_content("ok", "text/plain");
+    });
+    auto r = core::makeHttpClient()->send(
+        {"GET", srv.url("/t%E1%BA%A3i/Vo%20Lam%2Bx.pak?v=2&name=V%C3%B5%20L%C3%A2m#part"), {}, {}},
+        core::CancelToken());
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(seen, "/tải/Vo Lam+x.pak|2|Võ Lâm");
 }
