@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/path_text.h"
 #include "core/text.h"
 #include "platform/process.h"
 
@@ -19,7 +20,7 @@ constexpr bool kHostRunsWindowsPrograms = false;
 #endif
 
 core::Error wineMissing(const fs::path& program) {
-    return core::Error("Không tìm thấy Wine để chạy chương trình Windows " + program.filename().string() +
+    return core::Error("Không tìm thấy Wine để chạy chương trình Windows " + core::pathToUtf8(program.filename()) +
                        ": hãy cài gói wine (sudo apt install wine) hoặc đặt đường dẫn tới Wine vào biến môi trường " +
                        kWineVariable);
 }
@@ -34,8 +35,9 @@ core::Result<ProgramCommand> programCommand(const ProgramStartFacts& facts) {
     if (programKindOf(facts.head) == ProgramKind::Native || facts.hostRunsWindowsPrograms)
         return ProgramCommand{facts.program, {}, false};
     std::string configured = core::trim(facts.wineVariable);
-    if (!configured.empty()) return ProgramCommand{fs::path(configured), {facts.program.string()}, true};
-    if (facts.wineOnPath) return ProgramCommand{*facts.wineOnPath, {facts.program.string()}, true};
+    const std::vector<std::string> args{core::pathToUtf8(facts.program)};
+    if (!configured.empty()) return ProgramCommand{core::pathFromUtf8(configured), args, true};
+    if (facts.wineOnPath) return ProgramCommand{*facts.wineOnPath, args, true};
     return wineMissing(facts.program);
 }
 

@@ -42,6 +42,7 @@ constexpr DWORD kMaxRedirects = 10;
 // No limit on a silent peer (the caller's token decides), but a connection
 // attempt gives up as libcurl's does by default.
 constexpr int kConnectTimeoutMillis = 300'000;
+constexpr DWORD kResponseHeadWaitMillis = 24 * 3600 * 1000;
 
 // Texts for the WinHTTP errors a transfer meets, for systems whose
 // winhttp.dll carries no message table.
@@ -377,6 +378,11 @@ private:
             !WinHttpSetOption(req, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &redirects, sizeof redirects) ||
             !WinHttpSetOption(req, WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies))
             return lastWinHttpError();
+        // WinHTTP gives up on a response head after 90 s by default; here
+        // the token decides. A system without the option keeps its default,
+        // which only shortens a wait the token would otherwise end.
+        DWORD headWait = kResponseHeadWaitMillis;
+        (void)WinHttpSetOption(req, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headWait, sizeof headWait);
         return std::nullopt;
     }
 

@@ -91,7 +91,10 @@ core::Status EdgeShell::run() {
         // No Edge: the default browser shows the pages, and the launcher runs
         // until it is asked to quit (the address line lets the player reopen
         // them).
-        std::printf("%s\n%s\n", kNoEdgeNotice, url.c_str());
+        // Standard output carries the address line alone, as tavrin-serve
+        // prints it; the notice goes to standard error.
+        std::fprintf(stderr, "%s\n", kNoEdgeNotice);
+        std::printf("%s\n", url.c_str());
         std::fflush(stdout);
         (void)platform::win::openInDefaultBrowser(url);
         // Said on screen too; the box must not hold up the launcher.
