@@ -20,24 +20,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/http_gate_rules.h"
 #include "platform/listen_socket.h"
 
 namespace platform {
 
 namespace {
 
+using namespace gate;
+
 using Clock = std::chrono::steady_clock;
 
-// Refused connections whose answer is still being delivered; past this many
-// they are closed outright.
-constexpr size_t kMaxDraining = 1024;
-// How long a refused connection may take to read its answer.
-constexpr std::chrono::seconds kDrainTime{2};
-// Longest method name looked at when telling a request from other bytes.
-constexpr size_t kMaxMethodBytes = 16;
 constexpr uint64_t kWakeTag = ~uint64_t{0};
-
-int toMillis(time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); }
 
 bool waitFor(int fd, short events, int millis) {
     pollfd p{fd, events, 0};
@@ -130,22 +124,6 @@ private:
     int readMillis_;
     int writeMillis_;
 };
-
-// Whether the bytes so far can begin a request line: a method of capital
-// letters, then a space.
-bool startsLikeARequest(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size() && i <= kMaxMethodBytes; ++i) {
-        char ch = bytes[i];
-        if (ch == ' ') return i > 0;
-        if (ch < 'A' || ch > 'Z') return false;
-    }
-    return bytes.size() <= kMaxMethodBytes;
-}
-
-std::string shortAnswer(const char* status) {
-    return std::string("HTTP/1.1 ") + status +
-           "\r\nContent-Type: text/plain\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-}
 
 }  // namespace
 

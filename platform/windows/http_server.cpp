@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/http_gate_rules.h"
 #include "platform/listen_socket.h"
 
 // The same gate as the POSIX server, on WSAPoll: a connection waits for its
@@ -25,13 +26,10 @@ namespace platform {
 
 namespace {
 
+using namespace gate;
+
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kMaxDraining = 1024;
-constexpr std::chrono::seconds kDrainTime{2};
-constexpr size_t kMaxMethodBytes = 16;
-
-int toMillis(time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); }
 
 bool waitFor(SOCKET s, short events, int millis) {
     WSAPOLLFD p{s, events, 0};
@@ -113,20 +111,6 @@ private:
     int readMillis_;
     int writeMillis_;
 };
-
-bool startsLikeARequest(std::string_view bytes) {
-    for (size_t i = 0; i < bytes.size() && i <= kMaxMethodBytes; ++i) {
-        char ch = bytes[i];
-        if (ch == ' ') return i > 0;
-        if (ch < 'A' || ch > 'Z') return false;
-    }
-    return bytes.size() <= kMaxMethodBytes;
-}
-
-std::string shortAnswer(const char* status) {
-    return std::string("HTTP/1.1 ") + status +
-           "\r\nContent-Type: text/plain\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-}
 
 }  // namespace
 

@@ -47,23 +47,28 @@ core::Error comError(const std::string& what, HRESULT hr) {
     return errorWithCode(what, static_cast<unsigned long>(hr));
 }
 
+// A shell link object and its file side.
+HRESULT createLink(ComPtr<IShellLinkW>& link, ComPtr<IPersistFile>& file) {
+    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void**>(link.out()));
+    if (FAILED(hr)) return hr;
+    return link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.out()));
+}
+
 }  // namespace
 
 core::Status writeShellLink(const std::filesystem::path& file, const ShellLink& link) {
     ComScope com;
     const std::string what = "shortcut " + pathText(file);
     ComPtr<IShellLinkW> shellLink;
-    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  reinterpret_cast<void**>(shellLink.out()));
+    ComPtr<IPersistFile> persist;
+    HRESULT hr = createLink(shellLink, persist);
     if (FAILED(hr)) return comError(what, hr);
     if (FAILED(hr = shellLink->SetPath(link.target.c_str()))) return comError(what, hr);
     if (!link.workDir.empty() && FAILED(hr = shellLink->SetWorkingDirectory(link.workDir.c_str())))
         return comError(what, hr);
     if (!link.iconPath.empty() && FAILED(hr = shellLink->SetIconLocation(link.iconPath.c_str(), link.iconIndex)))
         return comError(what, hr);
-    ComPtr<IPersistFile> persist;
-    hr = shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(persist.out()));
-    if (FAILED(hr)) return comError(what, hr);
     if (FAILED(hr = persist->Save(file.c_str(), TRUE))) return comError(what, hr);
     return std::nullopt;
 }
@@ -72,11 +77,8 @@ core::Result<ShellLink> readShellLink(const std::filesystem::path& file) {
     ComScope com;
     const std::string what = "shortcut " + pathText(file);
     ComPtr<IShellLinkW> shellLink;
-    HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                  reinterpret_cast<void**>(shellLink.out()));
-    if (FAILED(hr)) return comError(what, hr);
     ComPtr<IPersistFile> persist;
-    hr = shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(persist.out()));
+    HRESULT hr = createLink(shellLink, persist);
     if (FAILED(hr)) return comError(what, hr);
     if (FAILED(hr = persist->Load(file.c_str(), STGM_READ))) return comError(what, hr);
     ShellLink out;

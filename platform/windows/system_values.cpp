@@ -34,4 +34,9 @@ std::string environmentText(const std::string& name) {
     return narrow(value);
 }
 
+void setEnvironmentText(const std::string& name, const std::string& value) {
+    const std::wstring wname = widen(name), wvalue = widen(value);
+    SetEnvironmentVariableW(wname.c_str(), value.empty() ? nullptr : wvalue.c_str());
+}
+
 }  // namespace platform::win

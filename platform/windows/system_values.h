@@ -15,5 +15,8 @@ std::optional<std::string> registryString(RegistryHive hive, const std::string& 
 
 // The environment variable's value; empty when unset.
 std::string environmentText(const std::string& name);
+// Sets the variable for this process and the children it starts from now
+// on; an empty value removes it.
+void setEnvironmentText(const std::string& name, const std::string& value);
 
 }  // namespace platform::win

@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "core/text.h"
-#include "launcher/shell/loopback_secret.h"
 #include "launcher/shell/loopback_server.h"
 #include "platform/process_session.h"
 #include "programs/desktop/main_thread.h"
+#include "programs/wiring/window_transport.h"
 
 namespace desktop {
 
@@ -131,19 +131,9 @@ core::Status DesktopShell::run() {
 
     // The transport runs no hooks of its own: this shell drives them, so the
     // title and quit act on the window.
-    shell::Options served = s.options;
-    served.startup = nullptr;
-    served.shutdown = nullptr;
-    served.beforeClose = nullptr;
-    auto secret = shell::newLoopbackSecret();
-    if (!secret) return core::Error("make the page server's secret", secret.error());
-    s.server = std::make_unique<shell::LoopbackServer>();
-    auto port = s.server->start(served, s.settings.preferredPort, *secret);
-    if (!port) {
-        s.server = std::make_unique<shell::LoopbackServer>();
-        port = s.server->start(served, 0, *secret);
-    }
-    if (!port) return core::Error("start the page server", port.error());
+    auto server = programs::serveForWindow(s.options, s.settings.preferredPort);
+    if (!server) return server.error();
+    s.server = std::move(*server);
     s.liveServer = s.server.get();
 
     s.app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);

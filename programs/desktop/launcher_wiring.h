@@ -4,8 +4,11 @@
 // start-up hook's background tasks (desktop shortcut, self-update check)
 // under the program's task runner.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 
 #include "game/drive_browser/drive_operations.h"
 #include "launcher/app.h"
@@ -14,6 +17,8 @@
 #include "launcher/shortcut/desktop_shortcut.h"
 #include "launcher/update_key/update_key.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
+#include "platform/single_instance.h"
 #include "programs/desktop/background_tasks.h"
 #include "programs/wiring/default_game_env.h"
 
@@ -42,6 +47,38 @@ inline void startTasksAtStartup(launcher::App& app, shell::Options& options, Bac
             launcher::checkSelfUpdateInBackground(app, settings, token);
         });
     };
+}
+
+// Runs `window` (a shell::Context with run() and quit()) until it closes; a
+// termination request (logout, Ctrl+C) closes it through the same sequence as
+// its close button. Then the tasks end (they hold the window as their shell
+// context), the single-instance lock is released, and the answer is the
+// program's exit status: 0, or 1 with the window's failure on standard error.
+template <class Window>
+int runWindowToEnd(launcher::App& app, Window& window, BackgroundTasks& tasks, platform::SingleInstance& instance) {
+    static std::mutex mu;
+    static std::function<void()> closeWindow;
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        closeWindow = [&window] { window.quit(); };
+    }
+    (void)platform::onTerminationRequest([] {
+        std::lock_guard<std::mutex> lock(mu);
+        if (closeWindow) closeWindow();
+    });
+    core::Status failed = window.run();
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        closeWindow = nullptr;
+    }
+    tasks.stop();
+    app.setContext(nullptr);
+    instance.release();
+    if (failed) {
+        std::fprintf(stderr, "tavrin: %s\n", failed->text().c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace desktop

@@ -7,13 +7,11 @@
 // cannot be had.
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "core/http_client.h"
 #include "launcher/app.h"
 #include "launcher/pages/embedded_pages.h"
 #include "platform/process_session.h"
-#include "platform/signals.h"
 #include "platform/single_instance.h"
 #include "programs/desktop/background_tasks.h"
 #include "programs/desktop/desktop_shell.h"
@@ -25,16 +23,6 @@
 namespace {
 
 constexpr const char* kSingleInstanceName = "Tavrin-client-single-instance";
-
-// The window a termination request (logout, Ctrl+C) closes, through the
-// same sequence as its close button. Cleared before the window goes.
-std::mutex gWindowMu;
-desktop::DesktopShell* gWindow = nullptr;
-
-void setTerminationTarget(desktop::DesktopShell* window) {
-    std::lock_guard<std::mutex> lock(gWindowMu);
-    gWindow = window;
-}
 
 }  // namespace
 
@@ -66,24 +54,6 @@ int main() {
     settings.webCacheDir = settings.webDataDir / "cache";
     settings.onClosing = [&driveHost] { driveHost.destroyAll(); };
 
-    core::Status failed;
-    {
-        desktop::DesktopShell window(std::move(options), std::move(settings));
-        setTerminationTarget(&window);
-        (void)platform::onTerminationRequest([] {
-            std::lock_guard<std::mutex> lock(gWindowMu);
-            if (gWindow) gWindow->quit();
-        });
-        failed = window.run();
-        setTerminationTarget(nullptr);
-        // The tasks hold the window as their shell context: they end first.
-        tasks.stop();
-        app.setContext(nullptr);
-    }
-    instance->release();
-    if (failed) {
-        std::fprintf(stderr, "tavrin: %s\n", failed->text().c_str());
-        return 1;
-    }
-    return 0;
+    desktop::DesktopShell window(std::move(options), std::move(settings));
+    return desktop::runWindowToEnd(app, window, tasks, *instance);
 }

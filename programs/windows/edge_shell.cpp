@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "core/json.h"
-#include "launcher/shell/loopback_secret.h"
 #include "launcher/shell/loopback_server.h"
 #include "platform/windows/child_watch.h"
 #include "platform/windows/known_folders.h"
@@ -16,6 +15,7 @@
 #include "platform/windows/system_values.h"
 #include "platform/windows/wide_text.h"
 #include "programs/windows/edge_command.h"
+#include "programs/wiring/window_transport.h"
 
 namespace desktop {
 
@@ -67,25 +67,15 @@ core::Status EdgeShell::run() {
     Impl& s = *impl_;
     // The transport runs no hooks of its own: this shell drives them, so
     // quit acts on the Edge window.
-    shell::Options served = s.options;
-    served.startup = nullptr;
-    served.shutdown = nullptr;
-    served.beforeClose = nullptr;
-    auto secret = shell::newLoopbackSecret();
-    if (!secret) return core::Error("make the page server's secret", secret.error());
-    s.server = std::make_unique<shell::LoopbackServer>();
-    auto port = s.server->start(served, s.settings.preferredPort, *secret);
-    if (!port) {
-        s.server = std::make_unique<shell::LoopbackServer>();
-        port = s.server->start(served, 0, *secret);
-    }
-    if (!port) return core::Error("start the page server", port.error());
+    auto server = programs::serveForWindow(s.options, s.settings.preferredPort);
+    if (!server) return server.error();
+    s.server = std::move(*server);
     s.liveServer = s.server.get();
     const std::string url = s.server->authUrl();
 
     if (s.options.startup) s.startupThread = std::thread([impl = impl_, this] { impl->options.startup(*this); });
 
-    const auto edge = findEdge();
+    const auto edge = s.settings.edge.empty() ? findEdge() : s.settings.edge;
     core::Status failed;
     if (edge.empty()) {
         // No Edge: the default browser shows the pages, and the launcher runs

@@ -24,6 +24,8 @@ struct EdgeShellSettings {
     int preferredPort = 17345;
     // Edge's profile folder for the launcher window.
     std::filesystem::path edgeDataDir;
+    // The Edge executable; empty: looked up with findEdge().
+    std::filesystem::path edge;
     // Runs once a close is accepted (the download windows close here).
     std::function<void()> onClosing;
 };

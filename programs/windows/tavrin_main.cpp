@@ -8,7 +8,6 @@
 // window until it closes. Exit status 0 after a normal close, 1 when the
 // mutex, the page server or the window cannot be had.
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "launcher/app.h"
 #include "launcher/pages/embedded_pages.h"
 #include "platform/paths.h"
-#include "platform/signals.h"
 #include "platform/single_instance.h"
 #include "platform/windows/elevation.h"
 #include "platform/windows/program_entry.h"
@@ -31,14 +29,6 @@
 namespace {
 
 constexpr const char* kSingleInstanceName = "Tavrin-client-single-instance";
-
-std::mutex gWindowMu;
-desktop::EdgeShell* gWindow = nullptr;
-
-void setTerminationTarget(desktop::EdgeShell* window) {
-    std::lock_guard<std::mutex> lock(gWindowMu);
-    gWindow = window;
-}
 
 int run(const std::vector<std::string>& args) {
     if (!platform::win::isRunningAsAdministrator()) {
@@ -71,26 +61,8 @@ int run(const std::vector<std::string>& args) {
     settings.edgeDataDir = launcher::userDataDir() / "edge";
     settings.onClosing = [&driveHost] { driveHost.destroyAll(); };
 
-    core::Status failed;
-    {
-        desktop::EdgeShell window(std::move(options), std::move(settings));
-        setTerminationTarget(&window);
-        (void)platform::onTerminationRequest([] {
-            std::lock_guard<std::mutex> lock(gWindowMu);
-            if (gWindow) gWindow->quit();
-        });
-        failed = window.run();
-        setTerminationTarget(nullptr);
-        // The tasks hold the window as their shell context: they end first.
-        tasks.stop();
-        app.setContext(nullptr);
-    }
-    instance->release();
-    if (failed) {
-        std::fprintf(stderr, "tavrin: %s\n", failed->text().c_str());
-        return 1;
-    }
-    return 0;
+    desktop::EdgeShell window(std::move(options), std::move(settings));
+    return desktop::runWindowToEnd(app, window, tasks, *instance);
 }
 
 }  // namespace

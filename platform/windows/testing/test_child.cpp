@@ -3,7 +3,9 @@
 // the command line), each in UTF-8 and ended by a NUL byte, then the value of
 // TAVRIN_ECHO_EXTRA, to standard output or to the file of "--out=<path>".
 // "--exit=N" ends with status N, "--sleep" waits a minute first. Without
-// arguments it leaves "started.txt" beside itself.
+// arguments it leaves "started.txt" beside itself. With TAVRIN_ECHO_LOG set,
+// each start also appends its arguments (separated by U+001F) and a line end
+// to that file; with TAVRIN_ECHO_SLEEP set, it then waits a minute.
 //
 // Copied as tasklist.exe, findstr.exe or timeout.exe it stands in for the
 // Windows tools that Wine lacks or answers wrongly, for the swap script:
@@ -56,7 +58,28 @@ int timeout(int argc, wchar_t** argv) {
     return 0;
 }
 
+std::wstring envText(const wchar_t* name) {
+    wchar_t value[2048] = {};
+    DWORD n = GetEnvironmentVariableW(name, value, 2048);
+    return n > 0 && n < 2048 ? std::wstring(value, n) : std::wstring();
+}
+
+void appendToLog(int argc, wchar_t** argv) {
+    std::wstring log = envText(L"TAVRIN_ECHO_LOG");
+    if (log.empty()) return;
+    std::string line;
+    for (int i = 1; i < argc; ++i) line += (i > 1 ? "\x1f" : "") + platform::win::narrow(argv[i]);
+    line += "\n";
+    HANDLE f = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
+                           nullptr);
+    DWORD written = 0;
+    WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
 int echo(int argc, wchar_t** argv) {
+    appendToLog(argc, argv);
+    if (!envText(L"TAVRIN_ECHO_SLEEP").empty()) Sleep(60000);
     if (argc == 1) {
         wchar_t full[MAX_PATH * 4] = {};
         GetModuleFileNameW(nullptr, full, MAX_PATH * 4);
