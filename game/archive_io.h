@@ -1,7 +1,7 @@
 #pragma once
 // Reading (and, for tests and tools, writing) ZIP and RAR archives. One
-// implementation file per library (libarchive here); nothing else in the
-// project names the library.
+// implementation file per platform (libarchive on Linux, the system's
+// tar.exe on Windows); nothing else in the project names the library.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -41,7 +41,8 @@ struct ZipItem {
     bool folder = false;
 };
 
-// Writes a deflated ZIP holding `items` in order.
+// Writes a ZIP holding `items` in order (deflated with libarchive; stored
+// entries on Windows).
 core::Status writeZip(const std::filesystem::path& path, const std::vector<ZipItem>& items);
 
 }  // namespace game

@@ -85,12 +85,13 @@ fs::path findSevenZip(const fs::path& launcherDir, const fs::path& workingDir) {
     std::vector<fs::path> candidates = {launcherDir / kSevenZipName, launcherDir / "bin" / kSevenZipName};
     if (!workingDir.empty()) {
         candidates.push_back(workingDir / kSevenZipName);
-        candidates.push_back(workingDir / ".." / "node_modules" / "7zip-bin" / "linux" / "x64" / "7za");
-        candidates.push_back(workingDir / ".." / ".." / "node_modules" / "7zip-bin" / "linux" / "x64" / "7za");
+        candidates.push_back(workingDir / ".." / "node_modules" / "7zip-bin" / kSevenZipBinPlatform / "x64" / kSevenZipBinName);
+        candidates.push_back(workingDir / ".." / ".." / "node_modules" / "7zip-bin" / kSevenZipBinPlatform / "x64" /
+                             kSevenZipBinName);
     }
     for (const auto& c : candidates)
         if (entryExists(c)) return c;
-    for (const char* name : {"7zz", "7z", "7za"})
+    for (const char* name : kSevenZipSearchNames)
         if (auto found = platform::findProgram(name)) return *found;
     return {};
 }

@@ -7,8 +7,20 @@
 
 namespace game {
 
-// File name of the carried tool and of its working copy.
+// File name of the carried tool and of its working copy, the 7-Zip
+// package folder of node_modules that holds this platform's build, and the
+// names looked up on the program search path, in order.
+#ifdef _WIN32
+inline constexpr const char* kSevenZipName = "7za.exe";
+inline constexpr const char* kSevenZipBinPlatform = "win";
+inline constexpr const char* kSevenZipBinName = "7za.exe";
+inline constexpr const char* kSevenZipSearchNames[] = {"7z", "7za"};
+#else
 inline constexpr const char* kSevenZipName = "7zz";
+inline constexpr const char* kSevenZipBinPlatform = "linux";
+inline constexpr const char* kSevenZipBinName = "7za";
+inline constexpr const char* kSevenZipSearchNames[] = {"7zz", "7z", "7za"};
+#endif
 
 // The bytes of the carried tool; empty when the build had none.
 std::string_view embeddedSevenZip();

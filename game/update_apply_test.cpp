@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "core/path_text.h"
 #include "core/sha256.h"
 #include "core/testing/loopback_server.h"
 #include "core/text.h"
@@ -123,7 +124,7 @@ TEST(ApplyUpdates, UpdatesVerifiedFilesAndListsFailures) {
                               }));
 
     EXPECT_EQ(readFile(rig.gameDir() / "data/sub/new file.pak"), "fresh");
-    EXPECT_EQ(readFile(rig.gameDir() / "dữ liệu/x.bin"), "vietnamese");
+    EXPECT_EQ(readFile(rig.gameDir() / core::pathFromUtf8("dữ liệu/x.bin")), "vietnamese");
     EXPECT_EQ(readFile(rig.gameDir() / "same.txt"), "second");
     EXPECT_EQ(readFile(rig.gameDir() / "bad.txt"), "good old content");
     EXPECT_EQ(readFile(rig.gameDir() / "nohash.txt"), "anything");

@@ -59,7 +59,9 @@ TEST(ManifestWriter, ListsFilesSortedIgnoringCaseAndSkipsItsOwnKind) {
     EXPECT_EQ(m->entries[3].RelPath, "Zeta/z.bin");
     EXPECT_EQ(m->entries[3].Size, 0);
     EXPECT_EQ(m->totalBytes, 9);
+#ifndef _WIN32  // Windows files carry no POSIX modes
     EXPECT_EQ(fs::status(dir / "list.pak").permissions() & fs::perms::all, fs::perms(0644));
+#endif
 
     // Byte-identical on an unchanged tree, the old output not listed.
     auto again = game::writeUpdateManifest(dir.path(), dir / "list.pak");
@@ -101,6 +103,9 @@ TEST(ManifestWriter, FailuresCarryTheirMessages) {
 }
 
 TEST(ManifestWriter, AnUnreadableFileStopsTheWalkAndWritesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the unreadable file is a link to Linux's /proc/self/mem";
+#endif
     TempDir dir;
     writeFile(dir / "src/a.txt", "abc");
     writeFile(dir / "out/list.pak", "previous");
@@ -117,6 +122,9 @@ TEST(ManifestWriter, AnUnreadableFileStopsTheWalkAndWritesNothing) {
 // one-by-one result: every file, in lower-cased path order, walk order for
 // ties, and the first unreadable file in walk order named in the failure.
 TEST(ManifestWriter, ManyFilesGiveTheSameManifestAsHashingOneByOne) {
+#ifdef _WIN32
+    GTEST_SKIP() << "unreadable files are links to Linux's /proc/self/mem; Windows folders ignore letter case";
+#endif
     TempDir dir;
     std::vector<std::pair<std::string, std::string>> files;  // relative path, content
     for (int i = 0; i < 300; ++i) {

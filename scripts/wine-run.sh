@@ -44,4 +44,20 @@ if [[ ! -f "$WINEPREFIX/.tavrin-ready" ]]; then
   ) 9>"$WINEPREFIX/.tavrin-lock"
 fi
 
-"$wine" "$@" | sed -u 's/\r$//'
+# A client that arrives while the prefix's server is shutting down (it stops a
+# few seconds after its last client) is refused before the program starts;
+# such a start is tried again. The program's standard error is replayed after
+# it ends.
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+for attempt in 1 2 3 4 5; do
+  status=0
+  "$wine" "$@" 2>"$err" | sed -u 's/\r$//' || status=$?
+  if ((status != 0)) && grep -q "wine server seems to be running, but I cannot connect" "$err" && ((attempt < 5)); then
+    sleep 1
+    continue
+  fi
+  break
+done
+cat "$err" >&2
+exit "$status"

@@ -33,5 +33,9 @@ TEST(Places, UserDataDirIsCreatedAndExeDirHoldsTheRunningProgram) {
     auto data = launcher::userDataDir();
     EXPECT_EQ(data.filename(), "Tavrin");
     EXPECT_TRUE(std::filesystem::is_directory(data));
+#ifdef _WIN32
+    EXPECT_TRUE(std::filesystem::exists(launcher::exeDir() / "config_test.exe"));
+#else
     EXPECT_TRUE(std::filesystem::exists(launcher::exeDir() / "config_test"));
+#endif
 }

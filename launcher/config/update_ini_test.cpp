@@ -54,10 +54,12 @@ TEST(UpdateIni, WriteThenInspectGivesBackTheUrl) {
     std::ifstream in(path, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, encrypted + "\n");
+#ifndef _WIN32  // Windows files carry no POSIX modes
     auto perms = std::filesystem::status(path).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+#endif
 
     auto inspected = launcher::inspectUpdateIniAt(path);
     EXPECT_EQ(inspected, (core::Json{{"ok", true},
