@@ -9,6 +9,7 @@
 #include "manifest/manifest_reader.h"
 #include "manifest/sha256_file.h"
 #include "manifest/update_signature.h"
+#include "platform/folder_stat.h"
 
 namespace fs = std::filesystem;
 
@@ -88,11 +89,16 @@ private:
 
 // Why `item` needs downloading, or "" when the local file is current.
 // `hash` is the local file's, computed beforehand for hash-checked entries.
-const char* staleReason(const UpdateItem& item, const fs::path& local, bool hashChecked, const std::string& hash) {
+// Entries outside the hash-check set only need to exist as a file: they are
+// queried through `folders`, which keeps each folder open between entries.
+const char* staleReason(const UpdateItem& item, const std::string& root, bool hashChecked, const std::string& hash,
+                        platform::FolderStat& folders) {
+    const std::string localPath = joinCleanText(root, item.RelPath);
+    if (!hashChecked) return folders.kindOf(localPath) == platform::PathKind::other ? "" : "missing";
+    const fs::path local(localPath);
     std::error_code ec;
     auto st = fs::status(local, ec);
     if (ec || !fs::exists(st) || fs::is_directory(st)) return "missing";
-    if (!hashChecked) return "";
     if (!item.Hash.empty()) return hash.empty() || !core::iequals(hash, item.Hash) ? "hash" : "";
     if (item.Size > 0) {
         auto size = fs::file_size(local, ec);
@@ -137,11 +143,13 @@ core::Json checkUpdates(const GameEnv& env) {
 
     core::Json updates = core::Json::array();
     int64_t checked = 0;
+    const std::string rootText = root.string();
+    platform::FolderStat folders;
     UpdateManifestCursor cursor(list->text);
     for (UpdateItem item; cursor.next(item);) {
         bool inSet = !hashChecked.empty() && hashChecked.count(item.RelPath) > 0;
         const std::string& hash = inSet && !item.Hash.empty() ? prehashed.hashOf(checked) : std::string();
-        const char* reason = staleReason(item, joinClean(root, item.RelPath), inSet, hash);
+        const char* reason = staleReason(item, rootText, inSet, hash, folders);
         if (*reason)
             updates.push_back(
                 core::Json{{"relPath", item.RelPath}, {"hash", item.Hash}, {"size", item.Size}, {"reason", reason}});

@@ -35,9 +35,15 @@ std::string cleanPath(std::string_view path) {
 }
 
 std::filesystem::path joinClean(const std::filesystem::path& base, std::string_view rel) {
-    std::string joined = base.string();
+    return joinCleanText(base.string(), rel);
+}
+
+std::string joinCleanText(std::string_view base, std::string_view rel) {
+    std::string joined;
+    joined.reserve(base.size() + 1 + rel.size());
+    joined += base;
     joined += '/';
-    joined += core::replaceAll(std::string(rel), "\\", "/");
+    for (char c : rel) joined += c == '\\' ? '/' : c;
     return cleanPath(joined);
 }
 
