@@ -55,7 +55,10 @@ public:
         if (!file_) return fail(fileErrorFromErrno("open", part_));
         std::setvbuf(file_, nullptr, _IONBF, 0);
         total_ = d_.size > 0 ? d_.size : contentLength;
-        buffer_.reserve(kBufferSize);
+        // A small file takes a buffer of its own size: a whole-size buffer
+        // per file would cost a mapping of fresh pages each time.
+        buffer_.reserve(contentLength >= 0 && contentLength < int64_t(kBufferSize) ? size_t(contentLength)
+                                                                                   : kBufferSize);
         lastReport_ = std::chrono::steady_clock::now();
         started_ = true;
         return true;

@@ -6,7 +6,32 @@
 
 namespace game {
 
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// True when cleaning hands `path` back unchanged, as it does for nearly every
+// manifest line: names joined by single "/", none of them "." or "..", no
+// backslash, NUL, surrounding space or leading or trailing "/".
+bool isAlreadyClean(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/' || isSpace(path.front()) || isSpace(path.back()))
+        return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        char c = i < path.size() ? path[i] : '/';
+        if (c == '\\' || c == '\0') return false;
+        if (c != '/') continue;
+        std::string_view name = path.substr(start, i - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 core::Result<std::string> cleanUpdateRelPath(std::string_view path) {
+    if (isAlreadyClean(path)) return std::string(path);
     std::string p = core::trim(core::replaceAll(std::string(path), "\\", "/"));
     size_t lead = p.find_first_not_of('/');
     p = lead == std::string::npos ? std::string() : p.substr(lead);
