@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/file_error.h"
+#include "core/sha256.h"
 #include "core/text.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +67,7 @@ public:
 
     bool onData(const char* data, size_t size) override {
         if (size == 0) return true;
+        if (d_.digest) d_.digest->update(data, size);
         for (size_t done = 0; done < size;) {
             size_t n = std::min(size - done, kBufferSize - buffer_.size());
             buffer_.insert(buffer_.end(), data + done, data + done + n);

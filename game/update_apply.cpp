@@ -6,7 +6,6 @@
 #include "game/download.h"
 #include "game/file_ops.h"
 #include "manifest/clean_path.h"
-#include "manifest/sha256_file.h"
 #include "manifest/update_paths.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +62,8 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
         fs::path staged = staging / stagedName;
         if (auto err = operation.err()) return *err;
 
-        auto err = downloadFile(env, url, staged, operation);
+        std::string got;  // the staged file's hash, taken while it was written
+        auto err = downloadFile(env, url, staged, operation, hash.empty() ? nullptr : &got);
         if (err) {
             // A stopped download ends the run; any other failure is this
             // file's alone.
@@ -72,8 +72,7 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
             continue;
         }
         if (!hash.empty()) {
-            auto got = sha256File(staged);
-            if (!got || !core::iequals(*got, hash)) {
+            if (!core::iequals(got, hash)) {
                 addFailure(*rel, "Hash mismatch");
                 fs::remove(staged, ignored);
                 continue;
