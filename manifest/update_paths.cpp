@@ -45,11 +45,13 @@ core::Result<std::string> cleanUpdateRelPath(std::string_view path) {
 }
 
 bool isIgnoredUpdateRelPath(std::string_view path) {
-    std::string p = core::replaceAll(std::string(path), "\\", "/");
+    std::string converted;  // only for a path that holds backslashes
+    if (path.find('\\') != std::string_view::npos) converted = core::replaceAll(std::string(path), "\\", "/");
+    std::string_view p = converted.empty() ? path : std::string_view(converted);
     size_t b = p.find_first_not_of('/');
     if (b == std::string::npos) return false;
     size_t e = p.find_last_not_of('/');
-    return core::iequals(std::string_view(p).substr(b, e - b + 1), "list.pak");
+    return core::iequals(p.substr(b, e - b + 1), "list.pak");
 }
 
 std::string escapeUpdateURLPath(std::string_view path) {
