@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     auto runOurs = [&] {
         fs::remove_all(root);
         auto answer = game::applyUpdates(env, items);
+        ctx.waitDelivered();
         if (!answer || (*answer)["updated"] != files) {
             std::fprintf(stderr, "unexpected answer: %s\n",
                          answer ? core::dumpJson(*answer).substr(0, 300).c_str() : answer.error().text().c_str());

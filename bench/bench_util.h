@@ -2,6 +2,9 @@
 // Shared pieces of the benchmark programs: timing, shell commands, the
 // process's memory figures and benchmark data under the temporary folder.
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "core/text.h"
 #include "game/game_env.h"
 #include "launcher/app.h"
+#include "launcher/shell/event_hub.h"
 #include "launcher/shell/shell.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -95,19 +99,41 @@ inline void writeNoise(const fs::path& file, uint64_t size, uint64_t seed) {
     }
 }
 
-// A shell context whose listener serialises every event, as the page
-// transport does.
+// A shell context that delivers events as the page transport does: each
+// payload serialised into an event frame and queued on an event hub, from
+// which a stream thread of its own reads (the socket write left out).
 class SerialisingContext : public shell::Context {
 public:
+    SerialisingContext() : listener_(hub_.subscribe()), reader_([this] { read(); }) {}
+    ~SerialisingContext() override {
+        hub_.closeAll();
+        reader_.join();
+    }
     void setTitle(const std::string&) override {}
     void emitEvent(const std::string& name, const core::Json& payload) override {
-        bytes_ += name.size() + core::dumpJson(payload).size();
+        emitEventText(name, core::dumpJson(payload));
+    }
+    void emitEventText(const std::string& name, const std::string& payloadJson) override {
+        if (auto frame = shell::formatEventFrameText(name, payloadJson)) {
+            emitted_ += frame->size();
+            hub_.emit(*frame);
+        }
         ++events_;
         times_.push_back(std::chrono::steady_clock::now());
     }
     void runScript(const std::string&) override {}
     void quit() override {}
     uint64_t events() const { return events_; }
+    // Waits until the stream thread has read every frame emitted so far;
+    // exits the program when the stream was dropped (frames lost).
+    void waitDelivered() {
+        std::unique_lock<std::mutex> lock(mu_);
+        if (!cv_.wait_for(lock, std::chrono::seconds(60), [&] { return read_ == emitted_ || dropped_; }) || dropped_) {
+            std::fprintf(stderr, "event stream dropped: %llu of %llu bytes read\n",
+                         static_cast<unsigned long long>(read_), static_cast<unsigned long long>(emitted_));
+            std::exit(1);
+        }
+    }
     // Shortest time between two records, the last record left out (it
     // reports completion whenever that comes). Call between runs.
     double shortestGapMs() const {
@@ -119,8 +145,26 @@ public:
     void clearTimes() { times_.clear(); }
 
 private:
+    void read() {
+        while (auto frames = listener_->next(std::chrono::milliseconds(1000))) {
+            std::lock_guard<std::mutex> lock(mu_);
+            read_ += frames->size();
+            cv_.notify_all();
+        }
+        std::lock_guard<std::mutex> lock(mu_);
+        dropped_ = true;
+        cv_.notify_all();
+    }
+
+    shell::EventHub hub_;
+    std::shared_ptr<shell::EventHub::Listener> listener_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    uint64_t read_ = 0;  // guarded by mu_
+    bool dropped_ = false;
+    std::atomic<uint64_t> emitted_{0};
+    std::thread reader_;
     std::vector<std::chrono::steady_clock::time_point> times_;
-    uint64_t bytes_ = 0;
     uint64_t events_ = 0;
 };
 

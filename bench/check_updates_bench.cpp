@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
 
     auto check = [&](int count) {
         auto answer = game::checkUpdates(env);
+        ctx.waitDelivered();
         if (answer["total"] != count || answer["upToDate"] != true) {
             std::fprintf(stderr, "unexpected answer: %s\n", core::dumpJson(answer).substr(0, 300).c_str());
             std::exit(1);

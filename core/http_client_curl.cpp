@@ -3,13 +3,17 @@
 // Each call runs one easy handle on a multi handle of its own, so the wait for
 // network activity (curl_multi_poll) can be woken from another thread with
 // curl_multi_wakeup: that is how a cancelled token, or one whose deadline has
-// passed, stops a transfer that is blocked on a silent peer.
+// passed, stops a transfer that is blocked on a silent peer. The pair of
+// handles goes back to a small pool when the call ends and serves a later
+// call, reset to default options: a run of many small downloads does not
+// build and tear down handles (and the multi's wake-up sockets) per file.
 #include <curl/curl.h>
 
 #include <array>
 #include <charconv>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/http_client.h"
 #include "core/http_wire.h"
@@ -151,6 +155,7 @@ public:
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     }
     ~CurlHttpClient() override {
+        idle_.clear();  // the handles use the share
         if (share_) curl_share_cleanup(share_);
     }
 
@@ -163,19 +168,21 @@ public:
         if (auto e = token.err()) return Error(context, *e);
         if (globalInit() != CURLE_OK) return Error(context, Error("libcurl initialisation failed"));
 
-        // Declared before the handles that point at them, so they outlive them.
+        // Declared before the handles that point at them, so they outlive
+        // them: the lease resets the handles before these go.
         Transfer transfer(sink);
         std::array<char, CURL_ERROR_SIZE> errorText{};
         std::unique_ptr<curl_slist, ListDeleter> headerList;
-        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-        std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+        Lease lease(*this);
+        CURL* const easy = lease.handles.easy.get();
+        CURLM* const multi = lease.handles.multi.get();
         if (!easy || !multi) return Error(context, Error("libcurl handle allocation failed"));
-        if (auto e = configure(easy.get(), request, transfer, errorText.data(), headerList)) return Error(context, *e);
+        if (auto e = configure(easy, request, transfer, errorText.data(), headerList)) return Error(context, *e);
 
-        if (curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK)
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK)
             return Error(context, Error("libcurl could not start the transfer"));
 
-        auto waker = std::make_shared<Waker>(multi.get());
+        auto waker = std::make_shared<Waker>(multi);
         std::optional<Error> failure;
         bool finished = false;
         {
@@ -183,7 +190,7 @@ public:
             for (;;) {
                 if (token.cancelled()) break;
                 int running = 0;
-                CURLMcode mc = curl_multi_perform(multi.get(), &running);
+                CURLMcode mc = curl_multi_perform(multi, &running);
                 if (mc != CURLM_OK) {
                     failure = Error(curl_multi_strerror(mc));
                     break;
@@ -192,7 +199,7 @@ public:
                     finished = true;
                     break;
                 }
-                mc = curl_multi_poll(multi.get(), nullptr, 0, kPollMillis, nullptr);
+                mc = curl_multi_poll(multi, nullptr, 0, kPollMillis, nullptr);
                 if (mc != CURLM_OK) {
                     failure = Error(curl_multi_strerror(mc));
                     break;
@@ -204,10 +211,10 @@ public:
         CURLcode result = CURLE_OK;
         if (finished) {
             int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
-                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy.get()) result = msg->data.result;
+            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
         }
-        curl_multi_remove_handle(multi.get(), easy.get());
+        curl_multi_remove_handle(multi, easy);
 
         if (!finished && !failure) {
             auto e = token.err();
@@ -226,6 +233,44 @@ public:
     }
 
 private:
+    struct Handles {
+        std::unique_ptr<CURL, EasyDeleter> easy;
+        std::unique_ptr<CURLM, MultiDeleter> multi;
+    };
+
+    // A pair of handles for one call, from the pool or new; back to the pool,
+    // reset, when the call ends.
+    struct Lease {
+        explicit Lease(CurlHttpClient& c) : client(c), handles(c.takeHandles()) {}
+        ~Lease() { client.returnHandles(std::move(handles)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        CurlHttpClient& client;
+        Handles handles;
+    };
+
+    Handles takeHandles() {
+        {
+            std::lock_guard<std::mutex> lock(idleMu_);
+            if (!idle_.empty()) {
+                Handles h = std::move(idle_.back());
+                idle_.pop_back();
+                return h;
+            }
+        }
+        return Handles{std::unique_ptr<CURL, EasyDeleter>(curl_easy_init()),
+                       std::unique_ptr<CURLM, MultiDeleter>(curl_multi_init())};
+    }
+
+    void returnHandles(Handles h) {
+        if (!h.easy || !h.multi) return;
+        // Options point into the finished call (error buffer, header list,
+        // callbacks' data); reset drops them and keeps the connection cache.
+        curl_easy_reset(h.easy.get());
+        std::lock_guard<std::mutex> lock(idleMu_);
+        if (idle_.size() < kIdleHandles) idle_.push_back(std::move(h));
+    }
+
     Status configure(CURL* h, const HttpRequest& request, Transfer& transfer, char* errorText,
                      std::unique_ptr<curl_slist, ListDeleter>& headerList) {
         curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -294,9 +339,13 @@ private:
         return i < kLockCount ? i : 0;
     }
 
+    // Idle handle pairs kept: enough for the calls that run at once.
+    static constexpr size_t kIdleHandles = 4;
     static constexpr size_t kLockCount = CURL_LOCK_DATA_LAST;
     std::array<std::mutex, kLockCount> locks_;
     CURLSH* share_ = nullptr;
+    std::mutex idleMu_;
+    std::vector<Handles> idle_;  // guarded by idleMu_
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/file_error.h"
 #include "core/file_open.h"
+#include "core/sha256.h"
 #include "core/text.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,10 @@ public:
         if (!file_) return fail(fileErrorFromErrno("open", part_));
         std::setvbuf(file_, nullptr, _IONBF, 0);
         total_ = d_.size > 0 ? d_.size : contentLength;
-        buffer_.reserve(kBufferSize);
+        // A small file takes a buffer of its own size: a whole-size buffer
+        // per file would cost a mapping of fresh pages each time.
+        buffer_.reserve(contentLength >= 0 && contentLength < int64_t(kBufferSize) ? size_t(contentLength)
+                                                                                   : kBufferSize);
         lastReport_ = std::chrono::steady_clock::now();
         started_ = true;
         return true;
@@ -64,6 +68,7 @@ public:
 
     bool onData(const char* data, size_t size) override {
         if (size == 0) return true;
+        if (d_.digest) d_.digest->update(data, size);
         for (size_t done = 0; done < size;) {
             size_t n = std::min(size - done, kBufferSize - buffer_.size());
             buffer_.insert(buffer_.end(), data + done, data + done + n);

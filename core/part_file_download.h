@@ -16,6 +16,8 @@
 
 namespace core {
 
+class Sha256;
+
 // Bytes written so far and the total (-1 when neither the caller nor the
 // server gave one).
 using ByteProgress = std::function<void(int64_t received, int64_t total)>;
@@ -29,6 +31,9 @@ struct PartFileDownload {
     // this text (a page where a file was expected).
     std::string htmlAnswerError{};
     ByteProgress progress{};
+    // When set, every body byte goes into it as it is written, so a caller
+    // that verifies the file need not read it back.
+    Sha256* digest = nullptr;
 };
 
 // Runs `download`. Errors: "download HTTP <status>" for a status of 400 or

@@ -8,6 +8,8 @@ namespace core {
 
 // Removes surrounding ASCII white space (blank, tab, CR, LF, VT, FF).
 std::string trim(std::string_view s);
+// The same without a copy: a view into `s`.
+std::string_view trimView(std::string_view s);
 std::string toLower(std::string_view s);  // ASCII letters only
 std::string toUpper(std::string_view s);  // ASCII letters only
 bool startsWith(std::string_view s, std::string_view prefix);

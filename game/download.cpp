@@ -1,8 +1,10 @@
 #include "game/download.h"
 
+#include <optional>
 #include <regex>
 
 #include "core/part_file_download.h"
+#include "core/sha256.h"
 #include "core/text.h"
 #include "core/url.h"
 
@@ -26,7 +28,7 @@ std::string normalizeDownloadURL(std::string_view url) {
 }
 
 core::Status downloadFile(const GameEnv& env, const std::string& url, const fs::path& target,
-                          const core::CancelToken& operation) {
+                          const core::CancelToken& operation, std::string* sha256Hex) {
     core::PartFileDownload download;
     download.request.method = "GET";
     download.request.url = normalizeDownloadURL(url);
@@ -40,7 +42,14 @@ core::Status downloadFile(const GameEnv& env, const std::string& url, const fs::
                   .downloaded = received,
                   .total = total});
     };
-    return core::downloadToPartFile(*env.http, download, core::CancelToken::childOf(operation));
+    std::optional<core::Sha256> digest;
+    if (sha256Hex) download.digest = &digest.emplace();
+    if (auto err = core::downloadToPartFile(*env.http, download, core::CancelToken::childOf(operation))) return err;
+    if (sha256Hex) {
+        auto bytes = digest->digest();
+        *sha256Hex = core::toHexUpper(bytes.data(), bytes.size());
+    }
+    return std::nullopt;
 }
 
 }  // namespace game

@@ -25,8 +25,10 @@ std::string normalizeDownloadURL(std::string_view url);
 // aborts the transfer at once. Progress goes out as "download" records at
 // most every 200 ms, plus one when the last byte is in. An existing target is
 // replaced only after the whole body arrived; a failed or cancelled transfer
-// deletes "<target>.part" (a failed disk write leaves it).
+// deletes "<target>.part" (a failed disk write leaves it). With `sha256Hex`,
+// a completed download also answers the SHA-256 of the bytes written
+// (upper-case hexadecimal).
 core::Status downloadFile(const GameEnv& env, const std::string& url, const std::filesystem::path& target,
-                          const core::CancelToken& operation);
+                          const core::CancelToken& operation, std::string* sha256Hex = nullptr);
 
 }  // namespace game

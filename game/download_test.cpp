@@ -5,6 +5,7 @@
 #include <future>
 #include <thread>
 
+#include "core/file_hash.h"
 #include "core/testing/loopback_server.h"
 #include "core/text.h"
 #include "game/testing/game_rig.h"
@@ -57,8 +58,8 @@ struct DownloadRig : GameRig {
         s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/zip"); });
     }
 
-    core::Status get(const std::string& path, const fs::path& target) {
-        return game::downloadFile(env, http.url(path), target, core::CancelToken());
+    core::Status get(const std::string& path, const fs::path& target, std::string* sha256Hex = nullptr) {
+        return game::downloadFile(env, http.url(path), target, core::CancelToken(), sha256Hex);
     }
 };
 
@@ -81,6 +82,15 @@ TEST(DownloadFile, StreamsToTheTargetWithByteProgress) {
                                 {"downloaded", 600000},
                                 {"total", 600000},
                                 {"message", "Đang tải: 585.94 KB/585.94 KB"}}));
+}
+
+TEST(DownloadFile, AnswersTheHashOfTheBytesWritten) {
+    DownloadRig rig;
+    fs::path target = rig.stagingDir() / "file.bin";
+    std::string hash;
+    ASSERT_FALSE(rig.get("/file.bin", target, &hash)) << "download failed";
+    EXPECT_EQ(hash, *core::sha256FileHex(target));
+    EXPECT_EQ(hash.size(), 64u);
 }
 
 TEST(DownloadFile, RefusedAnswersLeaveNoFile) {

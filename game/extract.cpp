@@ -13,6 +13,7 @@
 #include "game/config_values.h"
 #include "game/file_ops.h"
 #include "manifest/clean_path.h"
+#include "platform/file_mode.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +64,39 @@ std::vector<fs::directory_entry> sortedEntries(const fs::path& dir, std::error_c
     return entries;
 }
 
-core::Status mergeTree(const fs::path& root, const fs::path& dir, const fs::path& destination) {
+// How the merge puts files in place.
+struct Placement {
+    // Renaming is allowed: the source tree holds no links (a link is carried
+    // as the file it names, which must still be there when the link's turn
+    // comes), and no rename has failed for lying across volumes.
+    bool mayMove = false;
+    fs::perms newFilePerms = fs::perms::none;
+};
+
+// Puts one extracted file at `target` with the result a copy gives (a new
+// file of mode 0666 less the creation mask, stamped now): by a rename when
+// the target does not exist yet and both lie on one volume, else by copying
+// (an existing target is truncated and rewritten in place, keeping its mode
+// and links).
+core::Status placeFile(const fs::path& source, const fs::path& target, Placement& how) {
+    if (how.mayMove) {
+        std::error_code ec;
+        if (fs::symlink_status(target, ec).type() == fs::file_type::not_found) {
+            fs::rename(source, target, ec);
+            if (!ec) {
+                fs::permissions(target, how.newFilePerms, ec);
+                if (ec) return core::fileError("chmod", target, ec);
+                fs::last_write_time(target, fs::file_time_type::clock::now(), ec);
+                if (ec) return core::fileError("chtimes", target, ec);
+                return std::nullopt;
+            }
+            if (ec == std::errc::cross_device_link) how.mayMove = false;
+        }
+    }
+    return copyFileContent(source, target);
+}
+
+core::Status mergeTree(const fs::path& root, const fs::path& dir, const fs::path& destination, Placement& how) {
     std::error_code ec;
     auto entries = sortedEntries(dir, ec);
     if (ec) return core::fileError("open", dir, ec);
@@ -75,7 +108,7 @@ core::Status mergeTree(const fs::path& root, const fs::path& dir, const fs::path
         if (fs::is_directory(st)) {
             fs::create_directories(target, ec);
             if (ec) return core::fileError("mkdir", target, ec);
-            if (auto err = mergeTree(root, entry.path(), destination)) return err;
+            if (auto err = mergeTree(root, entry.path(), destination, how)) return err;
             continue;
         }
         if (fs::is_symlink(st)) {
@@ -84,12 +117,15 @@ core::Status mergeTree(const fs::path& root, const fs::path& dir, const fs::path
             auto real = fs::canonical(entry.path(), ec);
             auto realRoot = fs::canonical(root, ec);
             if (ec || !isWithin(realRoot, real) || !fs::is_regular_file(real, ec)) continue;
-        } else if (!fs::is_regular_file(st)) {
+            fs::create_directories(target.parent_path(), ec);
+            if (ec) return core::fileError("mkdir", target.parent_path(), ec);
+            if (auto err = copyFileContent(entry.path(), target)) return err;
             continue;
         }
+        if (!fs::is_regular_file(st)) continue;
         fs::create_directories(target.parent_path(), ec);
         if (ec) return core::fileError("mkdir", target.parent_path(), ec);
-        if (auto err = copyFileContent(entry.path(), target)) return err;
+        if (auto err = placeFile(entry.path(), target, how)) return err;
     }
     return std::nullopt;
 }
@@ -160,7 +196,13 @@ core::Status mergeDir(const fs::path& source, const fs::path& destination, std::
     if (top.size() == 1 && top[0].is_directory(ec) && !top[0].is_symlink(ec) &&
         core::iequals(core::pathToUtf8(top[0].path().filename()), wrapper))
         from = top[0].path();
-    return mergeTree(from, from, destination);
+    Placement how;
+    how.mayMove = true;
+    for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_symlink(ec)) how.mayMove = false;
+    if (ec) how.mayMove = false;
+    how.newFilePerms = platform::newFilePerms();
+    return mergeTree(from, from, destination, how);
 }
 
 core::Status extractZipStd(const fs::path& archive, const fs::path& destination) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -92,6 +93,45 @@ TEST(MergeDir, OverwritesAndKeepsOtherFilesWithoutExecuteBits) {
     EXPECT_EQ(readFile(dir / "dst/data/b.pak"), "b");
     EXPECT_TRUE(fs::is_directory(dir / "dst/empty"));
     EXPECT_EQ(fs::status(dir / "dst/bin/tool").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
+TEST(MergeDir, NewFilesLookFreshlyWrittenAndExistingOnesAreRewrittenInPlace) {
+    TempDir dir;
+    writeFile(dir / "src/data/new.pak", "new");
+    fs::permissions(dir / "src/data/new.pak", fs::perms(0400));
+    fs::last_write_time(dir / "src/data/new.pak", fs::file_time_type::clock::now() - std::chrono::hours(24 * 365));
+    writeFile(dir / "src/data/linked.pak", "new linked");
+    writeFile(dir / "src/data/through.pak", "new through");
+    // An existing target with a second name, and one that is a link to a
+    // file elsewhere: both are written where they point, as a copy does.
+    writeFile(dir / "dst/data/linked.pak", "old linked");
+    fs::create_hard_link(dir / "dst/data/linked.pak", dir / "second-name.pak");
+    writeFile(dir / "elsewhere.pak", "old through");
+    fs::create_directories(dir / "dst/data");
+    fs::create_symlink(dir / "elsewhere.pak", dir / "dst/data/through.pak");
+    writeFile(dir / "fresh.txt", "a file written now, for its mode");
+    const auto before = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+
+    ASSERT_FALSE(game::mergeDir(dir / "src", dir / "dst", "direct"));
+    EXPECT_EQ(readFile(dir / "dst/data/new.pak"), "new");
+    EXPECT_EQ(fs::status(dir / "dst/data/new.pak").permissions(), fs::status(dir / "fresh.txt").permissions());
+    EXPECT_GT(fs::last_write_time(dir / "dst/data/new.pak"), before);
+    EXPECT_EQ(readFile(dir / "second-name.pak"), "new linked");
+    EXPECT_TRUE(fs::is_symlink(dir / "dst/data/through.pak"));
+    EXPECT_EQ(readFile(dir / "elsewhere.pak"), "new through");
+}
+
+TEST(MergeDir, ALinkInTheSourceStillBringsTheFileItNames) {
+    TempDir dir;
+    writeFile(dir / "src/a/real.pak", "real");
+    fs::create_directories(dir / "src/0");
+    fs::create_symlink(dir / "src/a/real.pak", dir / "src/z.pak");  // after a/real.pak in merge order
+    fs::create_symlink(dir / "src/a/real.pak", dir / "src/0/first.pak");  // before it
+    ASSERT_FALSE(game::mergeDir(dir / "src", dir / "dst", "direct"));
+    EXPECT_EQ(readFile(dir / "dst/a/real.pak"), "real");
+    EXPECT_EQ(readFile(dir / "dst/z.pak"), "real");
+    EXPECT_EQ(readFile(dir / "dst/0/first.pak"), "real");
+    EXPECT_FALSE(fs::is_symlink(dir / "dst/z.pak"));
 }
 
 TEST(Extract, ZipThroughSevenZipDropsTheWrapperAndDeletesTheArchive) {

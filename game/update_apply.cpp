@@ -7,7 +7,6 @@
 #include "game/delta/update_file_fetcher.h"
 #include "game/file_ops.h"
 #include "manifest/clean_path.h"
-#include "manifest/sha256_file.h"
 #include "manifest/update_paths.h"
 
 namespace fs = std::filesystem;
@@ -65,8 +64,8 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
         fs::path staged = staging / core::pathFromUtf8(stagedName);
         if (auto err = operation.err()) return *err;
 
-        bool verified = false;  // a file put together from blocks comes already checked
-        auto err = fetcher.fetch(*rel, hash, joinClean(root, *rel), url, staged, verified);
+        std::string got;  // the staged file's hash, taken while it was written
+        auto err = fetcher.fetch(*rel, hash, joinClean(root, *rel), url, staged, hash.empty() ? nullptr : &got);
         if (err) {
             // A stopped download ends the run; any other failure is this
             // file's alone.
@@ -74,9 +73,8 @@ core::Result<core::Json> applyUpdates(const GameEnv& env, const core::Json& item
             addFailure(*rel, err->text());
             continue;
         }
-        if (!hash.empty() && !verified) {
-            auto got = sha256File(staged);
-            if (!got || !core::iequals(*got, hash)) {
+        if (!hash.empty()) {
+            if (!core::iequals(got, hash)) {
                 addFailure(*rel, "Hash mismatch");
                 fs::remove(staged, ignored);
                 continue;

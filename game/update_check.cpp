@@ -10,6 +10,7 @@
 #include "manifest/manifest_reader.h"
 #include "manifest/sha256_file.h"
 #include "manifest/update_signature.h"
+#include "platform/folder_stat.h"
 
 namespace fs = std::filesystem;
 
@@ -87,13 +88,30 @@ private:
     size_t next_ = 0;
 };
 
+// joinClean(root, rel) for the cursor's paths, which come cleaned (plain
+// names that never climb): joined to the cleaned root they need no cleaning.
+std::string localPathOf(const std::string& cleanRoot, const std::string& rel) {
+    if (cleanRoot == ".") return rel;
+    std::string path;
+    path.reserve(cleanRoot.size() + 1 + rel.size());
+    path += cleanRoot;
+    if (cleanRoot != "/") path += '/';
+    path += rel;
+    return path;
+}
+
 // Why `item` needs downloading, or "" when the local file is current.
 // `hash` is the local file's, computed beforehand for hash-checked entries.
-const char* staleReason(const UpdateItem& item, const fs::path& local, bool hashChecked, const std::string& hash) {
+// Entries outside the hash-check set only need to exist as a file: they are
+// queried through `folders`, which keeps each folder open between entries.
+const char* staleReason(const UpdateItem& item, const std::string& cleanRoot, bool hashChecked,
+                        const std::string& hash, platform::FolderStat& folders) {
+    const std::string localPath = localPathOf(cleanRoot, item.RelPath);
+    if (!hashChecked) return folders.kindOf(localPath) == platform::PathKind::other ? "" : "missing";
+    const fs::path local(localPath);
     std::error_code ec;
     auto st = fs::status(local, ec);
     if (ec || !fs::exists(st) || fs::is_directory(st)) return "missing";
-    if (!hashChecked) return "";
     if (!item.Hash.empty()) return hash.empty() || !core::iequals(hash, item.Hash) ? "hash" : "";
     if (item.Size > 0) {
         auto size = fs::file_size(local, ec);
@@ -138,11 +156,13 @@ core::Json checkUpdates(const GameEnv& env) {
 
     core::Json updates = core::Json::array();
     int64_t checked = 0;
+    const std::string cleanRoot = cleanPath(root.string());
+    platform::FolderStat folders;
     UpdateManifestCursor cursor(list->text);
     for (UpdateItem item; cursor.next(item);) {
         bool inSet = !hashChecked.empty() && hashChecked.count(item.RelPath) > 0;
         const std::string& hash = inSet && !item.Hash.empty() ? prehashed.hashOf(checked) : std::string();
-        const char* reason = staleReason(item, joinClean(root, item.RelPath), inSet, hash);
+        const char* reason = staleReason(item, cleanRoot, inSet, hash, folders);
         if (*reason)
             updates.push_back(
                 core::Json{{"relPath", item.RelPath}, {"hash", item.Hash}, {"size", item.Size}, {"reason", reason}});

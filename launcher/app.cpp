@@ -44,7 +44,7 @@ bool App::selfUpdateLocked() const {
 }
 
 void App::emitProgress(const Progress& record) const {
-    if (auto* ctx = ctx_.load()) ctx->emitEvent("game:progress", toJson(record));
+    if (auto* ctx = ctx_.load()) ctx->emitEventText("game:progress", toJsonText(record));
 }
 
 }  // namespace launcher

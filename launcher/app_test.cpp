@@ -69,3 +69,17 @@ TEST(Progress, WritesPhaseAndPercentAndOnlyTheKeysThatAreSet) {
                                                   {"lock", false}, {"downloaded", 5}, {"total", 10}, {"checked", 3},
                                                   {"done", 1}, {"file", "data/a.pak"}}));
 }
+
+TEST(Progress, TextIsExactlyTheSerialisedRecord) {
+    const std::string invalidUtf8 = "bad \xff\xfe byte";
+    const std::vector<launcher::Progress> records = {
+        {.phase = "check", .percent = 7, .total = 100000, .checked = 7000},
+        {.phase = "done", .percent = 100, .message = "Cài đặt hoàn tất!"},
+        {.phase = "download", .percent = -1, .message = "say \"hi\"\\ \n\t\x01 \x7f", .lock = true,
+         .downloaded = INT64_MIN, .total = -1, .checked = 0, .done = INT64_MAX, .file = "data/ngũ hành/a.pak"},
+        {.phase = "self-update-error", .percent = 0, .message = invalidUtf8, .lock = false, .file = ""},
+        {.phase = "", .percent = 0},
+    };
+    for (const auto& r : records)
+        EXPECT_EQ(launcher::toJsonText(r), core::dumpJson(launcher::toJson(r))) << core::dumpJson(launcher::toJson(r));
+}

@@ -33,6 +33,11 @@ struct Progress {
 // The record's JSON: "phase" and "percent" always, the other keys when set.
 core::Json toJson(const Progress& p);
 
+// The same record as one JSON text, byte for byte core::dumpJson(toJson(p)),
+// written straight into a string: a check emits one record per manifest
+// entry, and building a JSON value for each costs more than the check itself.
+std::string toJsonText(const Progress& p);
+
 // Where progress records go; may be called from any thread.
 using ProgressSink = std::function<void(const Progress&)>;
 

@@ -36,10 +36,16 @@ std::string cleanPath(std::string_view path) {
 }
 
 std::filesystem::path joinClean(const std::filesystem::path& base, std::string_view rel) {
-    std::string joined = core::genericPathUtf8(base);
+    return core::pathFromUtf8(joinCleanText(core::genericPathUtf8(base), rel));
+}
+
+std::string joinCleanText(std::string_view base, std::string_view rel) {
+    std::string joined;
+    joined.reserve(base.size() + 1 + rel.size());
+    joined += base;
     joined += '/';
-    joined += core::replaceAll(std::string(rel), "\\", "/");
-    return core::pathFromUtf8(cleanPath(joined));
+    for (char c : rel) joined += c == '\\' ? '/' : c;
+    return cleanPath(joined);
 }
 
 bool isWithin(const std::filesystem::path& root, const std::filesystem::path& path) {

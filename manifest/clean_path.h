@@ -16,6 +16,8 @@ std::string cleanPath(std::string_view path);
 // `base` (a leading "/" does not make it absolute) and backslashes in it are
 // separators, so a Windows-written name lands where it would there.
 std::filesystem::path joinClean(const std::filesystem::path& base, std::string_view rel);
+// The same as text, for callers that query many paths and need no path object.
+std::string joinCleanText(std::string_view base, std::string_view rel);
 
 // True when `path` (cleaned) is `root` (cleaned) or lies below it.
 bool isWithin(const std::filesystem::path& root, const std::filesystem::path& path);

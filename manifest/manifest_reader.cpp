@@ -31,15 +31,14 @@ bool UpdateManifestCursor::read(UpdateItem* item) {
     while (pos_ < text_.size()) {
         size_t end = text_.find('\n', pos_);
         if (end == std::string_view::npos) end = text_.size();
-        std::string line = core::trim(text_.substr(pos_, end - pos_));
+        std::string_view view = core::trimView(text_.substr(pos_, end - pos_));
         pos_ = end + 1;
         // Fields after the third are ignored.
-        size_t bar1 = line.find('|');
+        size_t bar1 = view.find('|');
         if (bar1 == std::string::npos) continue;
-        size_t bar2 = line.find('|', bar1 + 1);
+        size_t bar2 = view.find('|', bar1 + 1);
         if (bar2 == std::string::npos) continue;
-        size_t bar3 = line.find('|', bar2 + 1);
-        std::string_view view(line);
+        size_t bar3 = view.find('|', bar2 + 1);
         auto rel = cleanUpdateRelPath(view.substr(0, bar1));
         if (!rel || isIgnoredUpdateRelPath(*rel)) continue;
         if (!item) return true;

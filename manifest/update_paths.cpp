@@ -6,7 +6,32 @@
 
 namespace game {
 
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// True when cleaning hands `path` back unchanged, as it does for nearly every
+// manifest line: names joined by single "/", none of them "." or "..", no
+// backslash, NUL, surrounding space or leading or trailing "/".
+bool isAlreadyClean(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.back() == '/' || isSpace(path.front()) || isSpace(path.back()))
+        return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        char c = i < path.size() ? path[i] : '/';
+        if (c == '\\' || c == '\0') return false;
+        if (c != '/') continue;
+        std::string_view name = path.substr(start, i - start);
+        if (name.empty() || name == "." || name == "..") return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 core::Result<std::string> cleanUpdateRelPath(std::string_view path) {
+    if (isAlreadyClean(path)) return std::string(path);
     std::string p = core::trim(core::replaceAll(std::string(path), "\\", "/"));
     size_t lead = p.find_first_not_of('/');
     p = lead == std::string::npos ? std::string() : p.substr(lead);
@@ -20,11 +45,13 @@ core::Result<std::string> cleanUpdateRelPath(std::string_view path) {
 }
 
 bool isIgnoredUpdateRelPath(std::string_view path) {
-    std::string p = core::replaceAll(std::string(path), "\\", "/");
+    std::string converted;  // only for a path that holds backslashes
+    if (path.find('\\') != std::string_view::npos) converted = core::replaceAll(std::string(path), "\\", "/");
+    std::string_view p = converted.empty() ? path : std::string_view(converted);
     size_t b = p.find_first_not_of('/');
     if (b == std::string::npos) return false;
     size_t e = p.find_last_not_of('/');
-    return core::iequals(std::string_view(p).substr(b, e - b + 1), "list.pak");
+    return core::iequals(p.substr(b, e - b + 1), "list.pak");
 }
 
 std::string escapeUpdateURLPath(std::string_view path) {

@@ -68,19 +68,18 @@ const BlockIndexFile* UpdateFileFetcher::indexEntry(const std::string& relPath, 
 }
 
 core::Status UpdateFileFetcher::fetch(const std::string& relPath, const std::string& hash, const fs::path& local,
-                                      const std::string& url, const fs::path& staged, bool& verified) {
-    verified = false;
+                                      const std::string& url, const fs::path& staged, std::string* stagedHash) {
     std::error_code ec;
     if (!hash.empty() && fs::is_regular_file(local, ec) && fs::file_size(local, ec) >= kMinLocalSize && !ec) {
         if (const BlockIndexFile* entry = indexEntry(relPath, hash)) {
             auto err = fetchChangedRanges(*entry, local, url, staged);
-            verified = !err;
+            if (!err && stagedHash) *stagedHash = hash;
             if (!err || isCancellation(*err)) return err;
             // Any other failure: the whole file, as if there were no index.
         }
     }
     if (auto err = operation_.err()) return err;
-    return downloadFile(env_, url, staged, operation_);
+    return downloadFile(env_, url, staged, operation_, stagedHash);
 }
 
 core::Status UpdateFileFetcher::fetchChangedRanges(const BlockIndexFile& entry, const fs::path& local,

@@ -24,13 +24,14 @@ public:
 
     // Fills `staged` (through "<staged>.part") with the file `relPath` whose
     // SHA-256 is `hash`, found at `url`; `local` is the copy in the game
-    // folder. `verified` becomes true when the staged file was hashed on the
-    // way and matched `hash` (a file put together from blocks); a whole-file
-    // download leaves it false. Errors are those of the whole-file download
+    // folder. When `stagedHash` is given it receives the staged file's
+    // SHA-256 in hex: a file put together from blocks is only kept when it
+    // matched `hash`, a whole file is hashed while it is written. Errors are
+    // those of the whole-file download
     // step; a cancelled run fails with "context canceled" and leaves no
     // partial file.
     core::Status fetch(const std::string& relPath, const std::string& hash, const std::filesystem::path& local,
-                       const std::string& url, const std::filesystem::path& staged, bool& verified);
+                       const std::string& url, const std::filesystem::path& staged, std::string* stagedHash);
 
 private:
     const BlockIndexFile* indexEntry(const std::string& relPath, const std::string& hash);

@@ -5,23 +5,40 @@
 namespace shell {
 
 std::optional<std::string> formatEventFrame(const std::string& name, const core::Json& payload) {
-    if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return std::nullopt;
     // One-line JSON: dumpJson escapes every control character.
-    return "event: " + name + "\ndata: " + core::dumpJson(payload) + "\n\n";
+    return formatEventFrameText(name, core::dumpJson(payload));
 }
 
-std::optional<std::vector<std::string>> EventHub::Listener::next(std::chrono::milliseconds timeout) {
+std::optional<std::string> formatEventFrameText(const std::string& name, const std::string& payloadJson) {
+    if (name.empty() || name.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    if (payloadJson.find_first_of("\r\n") != std::string::npos) return std::nullopt;
+    std::string frame;
+    frame.reserve(name.size() + payloadJson.size() + 16);
+    frame += "event: ";
+    frame += name;
+    frame += "\ndata: ";
+    frame += payloadJson;
+    frame += "\n\n";
+    return frame;
+}
+
+std::optional<std::string> EventHub::Listener::next(std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(*mu_);
+    if (lastRead_) cv_.wait_until(lock, *lastRead_ + batchInterval_, [&] { return closed_; });
+    waiting_ = true;
     cv_.wait_for(lock, timeout, [&] { return !queue_.empty() || closed_; });
+    waiting_ = false;
     if (queue_.empty() && closed_) return std::nullopt;
-    std::vector<std::string> frames(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
-    queue_.clear();
+    std::string frames;
+    frames.swap(queue_);
+    if (!frames.empty()) lastRead_ = std::chrono::steady_clock::now();
     return frames;
 }
 
 std::shared_ptr<EventHub::Listener> EventHub::subscribe() {
     auto l = std::make_shared<Listener>();
     l->mu_ = &mu_;
+    l->batchInterval_ = batchInterval_;
     std::lock_guard<std::mutex> lock(mu_);
     if (closed_) {
         l->closed_ = true;
@@ -46,16 +63,22 @@ void EventHub::emit(const std::string& frame) {
     std::lock_guard<std::mutex> lock(mu_);
     for (auto it = listeners_.begin(); it != listeners_.end();) {
         Listener& l = **it;
-        if (l.queue_.size() >= kMaxQueuedFrames) {
+        if (l.queue_.size() + frame.size() > kMaxQueuedBytes) {
             // Too slow to keep up: end its stream rather than hold memory
             // or the emitter.
             l.queue_.clear();
+            l.queue_.shrink_to_fit();
             closeLocked(l);
             it = listeners_.erase(it);
             continue;
         }
-        l.queue_.push_back(frame);
-        l.cv_.notify_all();
+        // Only a listener in its wait for frames needs waking; one between
+        // reads finds the queue when its batch interval is over.
+        l.queue_ += frame;
+        if (l.waiting_) {
+            l.waiting_ = false;  // woken once; it reads everything queued
+            l.cv_.notify_all();
+        }
         ++it;
     }
 }

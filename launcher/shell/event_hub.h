@@ -2,13 +2,17 @@
 // Fan-out of shell events to the open event streams.
 //
 // emit() never waits for a listener: each listener has a bounded queue, and
-// one that falls more than kMaxQueuedFrames behind is dropped (its stream
+// one that falls more than kMaxQueuedBytes behind is dropped (its stream
 // ends; a page's EventSource reconnects by itself). Every listener sees the
 // frames emitted after it subscribed, in one order shared by all listeners.
-// Thread-safe.
+//
+// Frames queue up as one text, and a listener that has just read waits the
+// batch interval before its next read (the first frame after a quiet spell
+// goes out at once): a burst, such as a check emitting one record per file,
+// reaches a stream as one write per interval instead of one per frame, and
+// the emitter does not wake the stream for each. Thread-safe.
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,23 +27,36 @@ namespace shell {
 // a blank line. nullopt for a name that cannot travel (empty, or holding a
 // line break).
 std::optional<std::string> formatEventFrame(const std::string& name, const core::Json& payload);
+// The same for a payload already serialised; nullopt also when `payloadJson`
+// holds a line break (JSON written by core::dumpJson never does).
+std::optional<std::string> formatEventFrameText(const std::string& name, const std::string& payloadJson);
 
 class EventHub {
 public:
-    static constexpr size_t kMaxQueuedFrames = 1024;
+    // Room for tens of thousands of progress frames: a burst of records is
+    // delivered whole to a listener that keeps reading.
+    static constexpr size_t kMaxQueuedBytes = 4 << 20;
+    // About one frame of the page's display.
+    static constexpr std::chrono::milliseconds kBatchInterval{15};
+
+    explicit EventHub(std::chrono::milliseconds batchInterval = kBatchInterval) : batchInterval_(batchInterval) {}
 
     // Must not outlive the hub.
     class Listener {
     public:
-        // Waits up to `timeout` for frames. Returns the frames queued so far
-        // (empty when the wait timed out), or nullopt once the listener is
-        // closed and nothing is left to deliver.
-        std::optional<std::vector<std::string>> next(std::chrono::milliseconds timeout);
+        // Waits up to `timeout` for frames. Returns the frames queued so far,
+        // one after another in one text (empty when the wait timed out), or
+        // nullopt once the listener is closed and nothing is left to deliver.
+        std::optional<std::string> next(std::chrono::milliseconds timeout);
 
     private:
         friend class EventHub;
-        std::deque<std::string> queue_;  // guarded by the hub's mutex
+        // Guarded by the hub's mutex.
+        std::string queue_;
         bool closed_ = false;
+        bool waiting_ = false;  // in the wait for frames, to be woken by emit
+        std::optional<std::chrono::steady_clock::time_point> lastRead_;
+        std::chrono::milliseconds batchInterval_{0};
         std::condition_variable cv_;
         std::mutex* mu_ = nullptr;
     };
@@ -54,6 +71,7 @@ public:
 
 private:
     void closeLocked(Listener& l);
+    const std::chrono::milliseconds batchInterval_;
     mutable std::mutex mu_;
     std::vector<std::shared_ptr<Listener>> listeners_;
     bool closed_ = false;

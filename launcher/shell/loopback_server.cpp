@@ -154,9 +154,7 @@ void LoopbackServer::Impl::openEventStream(const Request& r, httplib::Response& 
                 static const std::string ping = ": ping\n\n";
                 return sink.write(ping.data(), ping.size());
             }
-            for (const auto& f : *frames)
-                if (!sink.write(f.data(), f.size())) return false;
-            return true;
+            return sink.write(frames->data(), frames->size());
         },
         [this, listener](bool) { hub.unsubscribe(listener); });
 }
@@ -326,6 +324,10 @@ std::string LoopbackServer::title() const {
 
 void LoopbackServer::emitEvent(const std::string& name, const core::Json& payload) {
     if (auto frame = formatEventFrame(name, payload)) impl_->hub.emit(*frame);
+}
+
+void LoopbackServer::emitEventText(const std::string& name, const std::string& payloadJson) {
+    if (auto frame = formatEventFrameText(name, payloadJson)) impl_->hub.emit(*frame);
 }
 
 void LoopbackServer::runScript(const std::string& script) { emitEvent(kScriptEvent, core::Json(script)); }

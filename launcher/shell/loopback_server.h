@@ -63,6 +63,7 @@ public:
     // Context
     void setTitle(const std::string& title) override;
     void emitEvent(const std::string& name, const core::Json& payload) override;
+    void emitEventText(const std::string& name, const std::string& payloadJson) override;
     void runScript(const std::string& script) override;
     void quit() override;
 

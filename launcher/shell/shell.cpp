@@ -12,6 +12,10 @@ std::string find(const Headers& headers, std::string_view name) {
 }
 }  // namespace
 
+void Context::emitEventText(const std::string& name, const std::string& payloadJson) {
+    if (auto payload = core::parseJson(payloadJson)) emitEvent(name, *payload);
+}
+
 std::string Request::header(std::string_view name) const { return find(headers, name); }
 std::string Response::header(std::string_view name) const { return find(headers, name); }
 

@@ -63,6 +63,10 @@ public:
     virtual void setTitle(const std::string& title) = 0;
     // Every page-side subscriber of `name` receives `payload`.
     virtual void emitEvent(const std::string& name, const core::Json& payload) = 0;
+    // The same with the payload already serialised as one JSON object text
+    // (frequent records skip building a JSON value). A context that does not
+    // override it receives the parsed payload through emitEvent.
+    virtual void emitEventText(const std::string& name, const std::string& payloadJson);
     virtual void runScript(const std::string& script) = 0;
     // Starts the close sequence (before-close hook, then shutdown).
     virtual void quit() = 0;

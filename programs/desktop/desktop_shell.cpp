@@ -167,6 +167,10 @@ void DesktopShell::emitEvent(const std::string& name, const core::Json& payload)
     if (auto* server = impl_->liveServer.load()) server->emitEvent(name, payload);
 }
 
+void DesktopShell::emitEventText(const std::string& name, const std::string& payloadJson) {
+    if (auto* server = impl_->liveServer.load()) server->emitEventText(name, payloadJson);
+}
+
 void DesktopShell::runScript(const std::string& script) {
     if (auto* server = impl_->liveServer.load()) server->runScript(script);
 }

@@ -52,6 +52,7 @@ public:
 
     void setTitle(const std::string& title) override;
     void emitEvent(const std::string& name, const core::Json& payload) override;
+    void emitEventText(const std::string& name, const std::string& payloadJson) override;
     void runScript(const std::string& script) override;
     void quit() override;
     void openDevtools() override;
