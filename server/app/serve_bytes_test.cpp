@@ -40,18 +40,16 @@ TEST_F(ServeBytesTest, AnswersAsAConnectionDoes) {
             headers = auth(player);
             request += "Authorization: Bearer " + player + "\r\n";
         }
-        httplib::Result overConnection;
+        auto http = client();
         if (c.body) {
             request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(std::strlen(c.body)) +
                        "\r\n\r\n" + c.body;
-            auto http = client();
-            overConnection = std::string(c.method) == "POST"
-                                 ? http.Post(c.target, headers, c.body, "application/json")
-                                 : http.Patch(c.target, headers, c.body, "application/json");
         } else {
             request += "\r\n";
-            overConnection = client().Get(c.target, headers);
         }
+        auto overConnection = !c.body ? http.Get(c.target, headers)
+                              : std::string(c.method) == "POST" ? http.Post(c.target, headers, c.body, "application/json")
+                                                                : http.Patch(c.target, headers, c.body, "application/json");
         ASSERT_TRUE(overConnection);
         const std::string answer = server->serveBytes(request);
         EXPECT_EQ(platform::answerStatus(answer), overConnection->status) << answer;
