@@ -5,7 +5,10 @@
 // and handlers, from its bytes, without a socket; everything one input
 // changes in the database is rolled back after it, so every input meets the
 // same world and the database does not grow over millions of runs.
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "fuzz/fuzz_support.h"
