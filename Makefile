@@ -3,7 +3,9 @@ BUILD_DIR := build
 
 .PHONY: deps build test sanitize windows windows-test fuzz run clean
 
-# make fuzz FUZZ_SECONDS=600 runs each fuzz target that long (default 60 s).
+# make fuzz FUZZ_SECONDS=600 runs each fuzz target that long (default 60 s)
+# in the fast tree, then replays what it found under AddressSanitizer;
+# FUZZ_RUNS=10000000 ends a target sooner after that many inputs.
 FUZZ_SECONDS ?= 60
 
 deps:
@@ -45,6 +47,8 @@ windows-test: deps
 	@ctest --preset windows
 
 fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan --target tavrin_fuzz_targets
 	@bash fuzz/run_all.sh $(FUZZ_SECONDS)
@@ -53,4 +57,4 @@ run: build
 	@bash scripts/run.sh
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan build-win frontend/dist
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz build-win frontend/dist

@@ -22,20 +22,27 @@ inline void check(bool ok, const std::string& what) {
     if (!ok) fail(what);
 }
 
-// A folder private to this process, removed when it exits.
+// Where scratch folders go: memory-backed /dev/shm when there is one, since
+// some targets write and remove files for every input.
+inline std::filesystem::path scratchBase() {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+// A folder private to this process, removed when it exits. (Held past the
+// end of static objects, so the exit handler can still read it.)
 inline const std::filesystem::path& scratchDir() {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("tavrin-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
+    static const std::filesystem::path* const dir = [] {
+        auto* d = new std::filesystem::path(scratchBase() / ("tavrin-fuzz-" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*d);
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("tavrin-fuzz-" + std::to_string(::getpid())),
-                                        ec);
+            std::filesystem::remove_all(scratchDir(), ec);
         });
         return d;
     }();
-    return dir;
+    return *dir;
 }
 
 // Splits the input at the first byte `sep`: answers what comes before; the rest

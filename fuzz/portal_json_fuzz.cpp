@@ -44,10 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto& rig = fuzz::PortalRig::instance();
     const Route& route = kRoutes[data[0] % std::size(kRoutes)];
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
-    httplib::Headers headers;
+    fuzz::PortalRig::Headers headers;
     if (route.access != Route::Public) headers = rig.bearer(route.access == Route::Admin);
-    auto r = rig.send(route.method, route.path, body, headers);
-    fuzz::PortalRig::checkAnswer(r, std::string(route.method) + " " + route.path);
-    if (r->status == 401 && route.access != Route::Public) rig.signIn();
+    bool expired = false;
+    rig.isolated([&] {
+        auto r = rig.send(route.method, route.path, body, headers);
+        fuzz::PortalRig::checkAnswer(r, std::string(route.method) + " " + route.path);
+        expired = r.status == 401 && route.access != Route::Public;
+    });
+    if (expired) rig.signIn();
     return 0;
 }

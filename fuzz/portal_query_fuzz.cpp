@@ -35,8 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             target += static_cast<char>(c);
         }
     }
-    auto r = rig.send("GET", target, "", rig.bearer(route.admin));
-    fuzz::PortalRig::checkAnswer(r, "GET " + target);
-    if (r->status == 401) rig.signIn();
+    bool expired = false;
+    rig.isolated([&] {
+        auto r = rig.send("GET", target, "", rig.bearer(route.admin));
+        fuzz::PortalRig::checkAnswer(r, "GET " + target);
+        expired = r.status == 401;
+    });
+    if (expired) rig.signIn();
     return 0;
 }

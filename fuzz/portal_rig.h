@@ -1,54 +1,84 @@
 #pragma once
 // One portal server for a fuzz process: a fresh data folder, the demo world,
-// fast password hashing, an admin and a player signed in. Requests go over
-// one kept-alive loopback connection, the way a client would send them.
-#include <httplib.h>
-
+// fast password hashing, an admin and a player signed in. Each request is
+// answered in this thread through the server's own request parsing, routes
+// and handlers, from its bytes, without a socket; everything one input
+// changes in the database is rolled back after it, so every input meets the
+// same world and the database does not grow over millions of runs.
 #include <memory>
 #include <string>
-#include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/http_server.h"
 #include "server/app/portal_server.h"
 
 namespace fuzz {
 
+struct PortalAnswer {
+    int status = 0;  // 0: no answer
+    std::string body;
+};
+
 class PortalRig {
 public:
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+
     static PortalRig& instance() {
         static PortalRig* rig = new PortalRig();  // lives until the process ends
         return *rig;
     }
 
-    // Sends one request and answers the result; a lost connection is retried
-    // once on a new one.
-    httplib::Result send(const std::string& method, const std::string& target, const std::string& body,
-                         const httplib::Headers& headers = {}) {
-        auto result = sendOnce(method, target, body, headers);
-        if (!result) {
-            client_ = makeClient();
-            result = sendOnce(method, target, body, headers);
+    // Sends one request, as a client at 127.0.0.1 would, and answers the result.
+    PortalAnswer send(const std::string& method, const std::string& target, const std::string& body,
+                      const Headers& headers = {}) {
+        std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
+        if (method != "GET") {
+            request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
         }
-        return result;
+        request += "\r\n";
+        if (method != "GET") request += body;
+        const std::string answer = server_->serveBytes(std::move(request));
+        return {platform::answerStatus(answer), std::string(platform::answerBody(answer))};
     }
 
-    httplib::Headers bearer(bool admin) {
+    // Runs one input's requests; what they change in the database is undone
+    // afterwards. Every handler's own transaction joins this one.
+    template <typename F>
+    void isolated(F&& requests) {
+        (void)server_->services().db.transaction([&]() -> core::Status {
+            requests();
+            return core::Error("undo the input's changes");
+        });
+    }
+
+    Headers bearer(bool admin) const {
         const std::string& token = admin ? adminToken_ : playerToken_;
         return {{"Authorization", "Bearer " + token}};
     }
 
-    // Signs in again (a fuzzed request may have changed who is signed in).
+    // Opens new sessions for the admin and the player (the admin's expires
+    // after minutes). Straight from the session store: a password check
+    // would cost a hash and could meet the sign-in throttle that fuzzed
+    // sign-ins have filled.
     void signIn() {
-        adminToken_ = login("/api/admin/login", {{"username", "admin"}, {"password", kAdminPassword}});
-        playerToken_ = login("/api/auth/login", {{"account", "demo"}, {"password", kPlayerPassword}});
+        auto& s = server_->services();
+        adminToken_ = openSession(portal::Principal::Kind::Admin, "SELECT id FROM admins WHERE username = 'admin'",
+                                  {s.opt.adminAccessTtl, s.opt.adminRefreshTtl});
+        playerToken_ = openSession(portal::Principal::Kind::Player, "SELECT id FROM users WHERE account = 'demo'",
+                                   {s.opt.playerAccessTtl, s.opt.playerRefreshTtl});
     }
 
     // A 500 answer means a handler threw: a fault, whatever the input.
-    static void checkAnswer(const httplib::Result& r, const std::string& what) {
-        check(static_cast<bool>(r), what + ": no answer");
-        check(r->status != 500, what + ": 500 " + r->body);
+    static void checkAnswer(const PortalAnswer& r, const std::string& what) {
+        check(r.status != 0, what + ": no answer");
+        check(r.status != 500, what + ": 500 " + r.body);
     }
+
+    portal::PortalServer& server() { return *server_; }
 
     static constexpr const char* kAdminPassword = "fuzz-admin-password";
     static constexpr const char* kPlayerPassword = "fuzz-player-password";
@@ -64,45 +94,19 @@ private:
         auto created = portal::PortalServer::create(std::move(o));
         if (!created) fail("portal: " + created.error().text());
         server_ = std::move(*created);
-        auto port = server_->bind();
-        if (!port) fail("portal bind: " + port.error().text());
-        port_ = *port;
-        thread_ = std::thread([this] { server_->run(); });
-        thread_.detach();
-        client_ = makeClient();
         signIn();
     }
 
-    std::unique_ptr<httplib::Client> makeClient() const {
-        auto c = std::make_unique<httplib::Client>("127.0.0.1", port_);
-        c->set_keep_alive(true);
-        c->set_connection_timeout(10, 0);
-        c->set_read_timeout(30, 0);
-        return c;
-    }
-
-    httplib::Result sendOnce(const std::string& method, const std::string& target, const std::string& body,
-                             const httplib::Headers& headers) {
-        const char* type = "application/json";
-        if (method == "GET") return client_->Get(target.c_str(), headers);
-        if (method == "POST") return client_->Post(target.c_str(), headers, body, type);
-        if (method == "PUT") return client_->Put(target.c_str(), headers, body, type);
-        if (method == "PATCH") return client_->Patch(target.c_str(), headers, body, type);
-        return client_->Delete(target.c_str(), headers, body, type);
-    }
-
-    std::string login(const char* path, const core::Json& body) {
-        auto r = send("POST", path, core::dumpJson(body));
-        if (!r || r->status != 200) fail(std::string("sign-in failed at ") + path);
-        auto j = core::parseJson(r->body);
-        if (!j || !j->contains("token")) fail(std::string("no token from ") + path);
-        return (*j)["token"].get<std::string>();
+    std::string openSession(portal::Principal::Kind kind, const char* whoQuery, auth::SessionTtl ttl) {
+        auto& s = server_->services();
+        auto row = s.db.one(whoQuery);
+        if (!row || !*row) fail(std::string("no account for ") + whoQuery);
+        auto tokens = s.sessions.open(kind, (*row)->integer("id"), ttl);
+        if (!tokens) fail("open session: " + tokens.error().text());
+        return tokens->access;
     }
 
     std::unique_ptr<portal::PortalServer> server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::unique_ptr<httplib::Client> client_;
     std::string adminToken_, playerToken_;
 };
 

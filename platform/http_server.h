@@ -18,6 +18,8 @@
 // stop() closes the waiting connections and then waits for the workers.
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <httplib.h>
 
@@ -38,6 +40,12 @@ public:
     void widenBacklog();
     // Connections open now (waiting for a head or being answered).
     size_t openConnections() const;
+    // Serves one request given whole as bytes (head and body) in the calling
+    // thread, without a socket: the same parsing, routing, handlers and
+    // answer a connection from `peerIp` gets, then the connection would
+    // close. Answers the response's bytes. For in-process harnesses, which
+    // need neither bind() nor listen.
+    std::string serveBytes(std::string request, const std::string& peerIp);
 
     class Gate;
 
@@ -50,5 +58,11 @@ private:
 
     std::unique_ptr<Gate> gate_;
 };
+
+// The status code of response bytes ("HTTP/1.1 200 OK..."); 0 when they
+// hold no status line.
+int answerStatus(std::string_view answer);
+// The body of response bytes: what follows the head (empty without one).
+std::string_view answerBody(std::string_view answer);
 
 }  // namespace platform

@@ -125,6 +125,46 @@ private:
     int writeMillis_;
 };
 
+// A whole request held in memory, its answer collected in memory: a
+// connection without a socket.
+class ByteStream final : public httplib::Stream {
+public:
+    ByteStream(std::string request, std::string ip) : in_(std::move(request)), ip_(std::move(ip)) {}
+
+    bool is_readable() const override { return pos_ < in_.size(); }
+    bool is_writable() const override { return true; }
+
+    ssize_t read(char* ptr, size_t size) override {
+        size_t n = std::min(size, in_.size() - pos_);
+        std::memcpy(ptr, in_.data() + pos_, n);
+        pos_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        out_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = ip_;
+        port = 0;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = "127.0.0.1";
+        port = 0;
+    }
+    socket_t socket() const override { return INVALID_SOCKET; }
+
+    std::string takeAnswer() { return std::move(out_); }
+
+private:
+    std::string in_;
+    size_t pos_ = 0;
+    std::string ip_;
+    std::string out_;
+};
+
 }  // namespace
 
 // The waiting room: every connection without a whole request head, watched
@@ -456,6 +496,13 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
     return true;
 }
 
+std::string HttpServer::serveBytes(std::string request, const std::string& peerIp) {
+    ByteStream stream(std::move(request), peerIp);
+    bool closed = false;
+    (void)process_request(stream, /*close_connection=*/true, closed, nullptr);
+    return stream.takeAnswer();
+}
+
 bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& peerIp, int peerPort, bool last) {
     // The head is all in the socket already: the gate has seen it.
     std::string head(headBytes, '\0');
@@ -471,6 +518,22 @@ bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& pe
     bool closed = false;
     bool ok = process_request(stream, last, closed, nullptr);
     return ok && !closed && !last;
+}
+
+int answerStatus(std::string_view answer) {
+    constexpr std::string_view kVersion = "HTTP/1.1 ";
+    if (answer.size() < kVersion.size() + 3 || answer.substr(0, kVersion.size()) != kVersion) return 0;
+    int status = 0;
+    for (char c : answer.substr(kVersion.size(), 3)) {
+        if (c < '0' || c > '9') return 0;
+        status = status * 10 + (c - '0');
+    }
+    return status;
+}
+
+std::string_view answerBody(std::string_view answer) {
+    size_t end = answer.find("\r\n\r\n");
+    return end == std::string_view::npos ? std::string_view() : answer.substr(end + 4);
 }
 
 }  // namespace platform

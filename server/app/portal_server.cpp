@@ -149,4 +149,8 @@ bool PortalServer::run() { return http_->listen_after_bind(); }
 
 void PortalServer::stop() { http_->stop(); }
 
+std::string PortalServer::serveBytes(std::string request, const std::string& peerIp) {
+    return http_->serveBytes(std::move(request), peerIp);
+}
+
 }  // namespace portal

@@ -27,6 +27,10 @@ public:
     // Serves until stop(). False when serving failed.
     bool run();
     void stop();
+    // Answers one request given whole as bytes, in the calling thread and
+    // without a connection, through the routes and handlers a connection
+    // reaches; needs no bind(). Answers the response's bytes.
+    std::string serveBytes(std::string request, const std::string& peerIp = "127.0.0.1");
 
     int port() const { return port_; }
     Services& services() { return *services_; }
