@@ -1,5 +1,7 @@
 #include "server/app/portal_server.h"
 
+#include <thread>
+
 #include <httplib.h>
 
 #include <chrono>
@@ -145,9 +147,21 @@ core::Result<int> PortalServer::bind() {
     return port_;
 }
 
-bool PortalServer::run() { return http_->listen_after_bind(); }
+bool PortalServer::run() {
+    runState_ = RunState::starting;
+    bool ok = stopAsked_ || http_->listen_after_bind();
+    runState_ = RunState::ended;
+    return ok;
+}
 
-void PortalServer::stop() { http_->stop(); }
+void PortalServer::stop() {
+    stopAsked_ = true;
+    // The HTTP library ignores a stop that comes before its accept loop
+    // runs: wait for a run() that has begun to get there (or to fail).
+    while (runState_ == RunState::starting && !http_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    http_->stop();
+}
 
 std::string PortalServer::serveBytes(std::string request, const std::string& peerIp) {
     return http_->serveBytes(std::move(request), peerIp);

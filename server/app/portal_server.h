@@ -4,6 +4,7 @@
 //
 // Lifecycle: create() → bind() → run() (blocks) ; stop() from any thread ends
 // run(). The object must outlive run().
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,8 @@ public:
     core::Result<int> bind();
     // Serves until stop(). False when serving failed.
     bool run();
+    // Ends run(), also one that has not begun yet or is still starting (a
+    // stop before the accept loop would otherwise be lost).
     void stop();
     // Answers one request given whole as bytes, in the calling thread and
     // without a connection, through the routes and handlers a connection
@@ -46,6 +49,9 @@ private:
     std::unique_ptr<platform::HttpServer> http_;
     int port_ = 0;
     std::string notice_;
+    enum class RunState { notStarted, starting, ended };
+    std::atomic<bool> stopAsked_{false};
+    std::atomic<RunState> runState_{RunState::notStarted};
 };
 
 }  // namespace portal
