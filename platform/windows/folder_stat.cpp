@@ -16,7 +16,7 @@ void FolderStat::close() {
 }
 
 PathKind FolderStat::kindOf(const std::string& path) {
-    DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    DWORD attributes = GetFileAttributesW(win::widen(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::none;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::directory : PathKind::other;
 }
