@@ -23,23 +23,35 @@ std::optional<std::string> formatEventFrameText(const std::string& name, const s
 }
 
 std::optional<std::string> EventHub::Listener::next(std::chrono::milliseconds timeout) {
-    std::unique_lock<std::mutex> lock(*mu_);
-    if (lastRead_) cv_.wait_until(lock, *lastRead_ + batchInterval_, [&] { return closed_; });
+    EventHub& hub = *hub_;
+    std::unique_lock<std::mutex> lock(hub.mu_);
+    // Coming back for more means what was handed out last time is written.
+    if (written_ != handedOut_) {
+        written_ = handedOut_;
+        hub.writtenCv_.notify_all();
+    }
+    auto flushAsked = [&] { return hub.flushUpTo_ > handedOut_ && queuedUpTo_ > handedOut_; };
+    if (lastRead_)
+        cv_.wait_until(lock, *lastRead_ + hub.batchInterval_, [&] { return closed_ || flushAsked(); });
     waiting_ = true;
     cv_.wait_for(lock, timeout, [&] { return !queue_.empty() || closed_; });
     waiting_ = false;
     if (queue_.empty() && closed_) return std::nullopt;
     std::string frames;
     frames.swap(queue_);
-    if (!frames.empty()) lastRead_ = std::chrono::steady_clock::now();
+    if (!frames.empty()) {
+        lastRead_ = std::chrono::steady_clock::now();
+        handedOut_ = queuedUpTo_;
+    }
     return frames;
 }
 
 std::shared_ptr<EventHub::Listener> EventHub::subscribe() {
     auto l = std::make_shared<Listener>();
-    l->mu_ = &mu_;
-    l->batchInterval_ = batchInterval_;
+    l->hub_ = this;
     std::lock_guard<std::mutex> lock(mu_);
+    // Frames emitted before it subscribed are not its to write.
+    l->queuedUpTo_ = l->handedOut_ = l->written_ = emitted_;
     if (closed_) {
         l->closed_ = true;
     } else {
@@ -52,15 +64,18 @@ void EventHub::unsubscribe(const std::shared_ptr<Listener>& listener) {
     std::lock_guard<std::mutex> lock(mu_);
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
     listener->closed_ = true;
+    writtenCv_.notify_all();
 }
 
 void EventHub::closeLocked(Listener& l) {
     l.closed_ = true;
     l.cv_.notify_all();
+    writtenCv_.notify_all();
 }
 
 void EventHub::emit(const std::string& frame) {
     std::lock_guard<std::mutex> lock(mu_);
+    ++emitted_;
     for (auto it = listeners_.begin(); it != listeners_.end();) {
         Listener& l = **it;
         if (l.queue_.size() + frame.size() > kMaxQueuedBytes) {
@@ -75,12 +90,28 @@ void EventHub::emit(const std::string& frame) {
         // Only a listener in its wait for frames needs waking; one between
         // reads finds the queue when its batch interval is over.
         l.queue_ += frame;
+        l.queuedUpTo_ = emitted_;
         if (l.waiting_) {
             l.waiting_ = false;  // woken once; it reads everything queued
             l.cv_.notify_all();
         }
         ++it;
     }
+}
+
+bool EventHub::allWrittenLocked(uint64_t upTo) const {
+    return std::all_of(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l->written_ >= upTo; });
+}
+
+bool EventHub::awaitDelivery(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mu_);
+    const uint64_t upTo = emitted_;
+    if (allWrittenLocked(upTo)) return true;
+    if (flushUpTo_ < upTo) {
+        flushUpTo_ = upTo;
+        for (auto& l : listeners_) l->cv_.notify_all();
+    }
+    return writtenCv_.wait_for(lock, timeout, [&] { return allWrittenLocked(upTo); });
 }
 
 void EventHub::closeAll() {

@@ -11,8 +11,14 @@
 // goes out at once): a burst, such as a check emitting one record per file,
 // reaches a stream as one write per interval instead of one per frame, and
 // the emitter does not wake the stream for each. Thread-safe.
+//
+// A call's answer travels on its own connection and must not overtake the
+// records the call emitted: awaitDelivery() holds the answer until every
+// stream has written what was emitted so far (cutting short a batch wait),
+// or a time limit passes.
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,25 +62,40 @@ public:
         bool closed_ = false;
         bool waiting_ = false;  // in the wait for frames, to be woken by emit
         std::optional<std::chrono::steady_clock::time_point> lastRead_;
-        std::chrono::milliseconds batchInterval_{0};
+        // Frame counts of the hub's emit order: the last frame queued, the
+        // last handed to the stream, and the last the stream has written
+        // (known when it comes back for more).
+        uint64_t queuedUpTo_ = 0;
+        uint64_t handedOut_ = 0;
+        uint64_t written_ = 0;
         std::condition_variable cv_;
-        std::mutex* mu_ = nullptr;
+        EventHub* hub_ = nullptr;
     };
 
     // A new listener; already closed when the hub is.
     std::shared_ptr<Listener> subscribe();
     void unsubscribe(const std::shared_ptr<Listener>& listener);
     void emit(const std::string& frame);
+    // Waits until every open stream has written the frames emitted before
+    // this call, or `timeout` passes. True when they were all written; a
+    // stream that ends meanwhile no longer counts.
+    bool awaitDelivery(std::chrono::milliseconds timeout);
     // Ends every stream and refuses new ones (the server is stopping).
     void closeAll();
     size_t listenerCount() const;
 
 private:
     void closeLocked(Listener& l);
+    bool allWrittenLocked(uint64_t upTo) const;
     const std::chrono::milliseconds batchInterval_;
     mutable std::mutex mu_;
     std::vector<std::shared_ptr<Listener>> listeners_;
     bool closed_ = false;
+    uint64_t emitted_ = 0;
+    // The highest frame count someone waits to see written: streams skip
+    // their batch wait until they have handed it out.
+    uint64_t flushUpTo_ = 0;
+    std::condition_variable writtenCv_;
 };
 
 }  // namespace shell

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace shell {
@@ -93,6 +95,76 @@ TEST(EventHub, ReadsOfABurstAreABatchIntervalApart) {
     hub.closeAll();
     EXPECT_EQ(l->next(10s), std::nullopt);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// A stream as the server runs it: reads, "writes" what it got, comes back.
+struct StreamThread {
+    explicit StreamThread(std::shared_ptr<EventHub::Listener> l) : listener(std::move(l)) {
+        thread = std::thread([this] {
+            for (;;) {
+                auto frames = listener->next(10s);
+                if (!frames) return;
+                std::lock_guard<std::mutex> lock(mu);
+                written += *frames;
+            }
+        });
+    }
+    ~StreamThread() { thread.join(); }
+    std::string text() {
+        std::lock_guard<std::mutex> lock(mu);
+        return written;
+    }
+    std::shared_ptr<EventHub::Listener> listener;
+    std::mutex mu;
+    std::string written;
+    std::thread thread;
+};
+
+TEST(EventHub, DeliveryWaitsForEveryStreamToWriteWhatWasEmitted) {
+    EventHub hub{10s};  // a batch wait far longer than the test may take
+    auto a = hub.subscribe();
+    auto b = hub.subscribe();
+    hub.emit("1");
+    StreamThread sa(a), sb(b);
+    ASSERT_TRUE(hub.awaitDelivery(5s));
+    EXPECT_EQ(sa.text(), "1");
+    EXPECT_EQ(sb.text(), "1");
+    // Both are now inside their batch wait: the barrier cuts it short.
+    auto start = std::chrono::steady_clock::now();
+    hub.emit("2");
+    hub.emit("3");
+    ASSERT_TRUE(hub.awaitDelivery(5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(sa.text(), "123");
+    EXPECT_EQ(sb.text(), "123");
+    // Nothing new: no wait at all.
+    EXPECT_TRUE(hub.awaitDelivery(0ms));
+    hub.closeAll();
+}
+
+TEST(EventHub, DeliveryGivesUpOnAStreamThatDoesNotReadAndForgetsOneThatEnds) {
+    EventHub hub{0ms};
+    auto stuck = hub.subscribe();
+    auto reading = hub.subscribe();
+    StreamThread sr(reading);
+    hub.emit("x");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(hub.awaitDelivery(200ms));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
+    // A frame handed out is not yet written: only coming back proves it.
+    EXPECT_EQ(stuck->next(0ms), "x");
+    EXPECT_FALSE(hub.awaitDelivery(0ms));
+    std::thread leave([&] {
+        std::this_thread::sleep_for(100ms);
+        hub.unsubscribe(stuck);
+    });
+    EXPECT_TRUE(hub.awaitDelivery(10s));
+    leave.join();
+    EXPECT_EQ(sr.text(), "x");
+    // A listener that subscribes later owes nothing emitted before it.
+    hub.subscribe();
+    EXPECT_TRUE(hub.awaitDelivery(0ms));
+    hub.closeAll();
 }
 
 TEST(EventHub, CloseAllEndsStreamsAndRefusesNewOnes) {

@@ -33,6 +33,9 @@ constexpr size_t kMaxBodyBytes = 32u << 20;
 // An idle event stream sends a comment this often, so a vanished page is
 // noticed and its listener removed.
 constexpr std::chrono::seconds kHeartbeat{15};
+// How long an answer waits for the streams to write the records its call
+// emitted. A stream that takes longer is stuck; the answer goes anyway.
+constexpr std::chrono::seconds kRecordsBeforeAnswer{1};
 // Matches every decoded path, line breaks included.
 constexpr const char* kAnyPath = "[\\s\\S]*";
 
@@ -125,7 +128,11 @@ void LoopbackServer::Impl::authenticate(const Request& r, httplib::Response& res
 
 void LoopbackServer::Impl::call(const Request& r, httplib::Response& res) {
     if (r.method != "POST") return answerJson(res, 405, OperationTable::errorAnswer("use POST for calls"));
-    answerJson(res, 200, table->answer(r.body));
+    core::Json answer = table->answer(r.body);
+    // A page that gets the answer first would then take the call's last
+    // progress records for news and show a step that has already ended.
+    hub.awaitDelivery(kRecordsBeforeAnswer);
+    answerJson(res, 200, answer);
 }
 
 void LoopbackServer::Impl::openEventStream(const Request& r, httplib::Response& res) {
