@@ -56,7 +56,7 @@ private:
     bool serveOne(socket_t sock, size_t headBytes, const std::string& peerIp, int peerPort, bool last);
     friend class Gate;
 
-    std::unique_ptr<Gate> gate_;
+    std::unique_ptr<Gate, void (*)(Gate*)> gate_;
 };
 
 // The status code of response bytes ("HTTP/1.1 200 OK..."); 0 when they

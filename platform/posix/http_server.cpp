@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/http_gate_rules.h"
-#include "platform/listen_socket.h"
+#include "platform/http_server_gate.h"
 
 namespace platform {
 
@@ -123,46 +123,6 @@ private:
     int port_;
     int readMillis_;
     int writeMillis_;
-};
-
-// A whole request held in memory, its answer collected in memory: a
-// connection without a socket.
-class ByteStream final : public httplib::Stream {
-public:
-    ByteStream(std::string request, std::string ip) : in_(std::move(request)), ip_(std::move(ip)) {}
-
-    bool is_readable() const override { return pos_ < in_.size(); }
-    bool is_writable() const override { return true; }
-
-    ssize_t read(char* ptr, size_t size) override {
-        size_t n = std::min(size, in_.size() - pos_);
-        std::memcpy(ptr, in_.data() + pos_, n);
-        pos_ += n;
-        return static_cast<ssize_t>(n);
-    }
-
-    ssize_t write(const char* ptr, size_t size) override {
-        out_.append(ptr, size);
-        return static_cast<ssize_t>(size);
-    }
-
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        ip = ip_;
-        port = 0;
-    }
-    void get_local_ip_and_port(std::string& ip, int& port) const override {
-        ip = "127.0.0.1";
-        port = 0;
-    }
-    socket_t socket() const override { return INVALID_SOCKET; }
-
-    std::string takeAnswer() { return std::move(out_); }
-
-private:
-    std::string in_;
-    size_t pos_ = 0;
-    std::string ip_;
-    std::string out_;
 };
 
 }  // namespace
@@ -457,52 +417,6 @@ private:
     std::thread thread_;
 };
 
-namespace {
-
-// httplib's own queue: the accept loop hands each new socket here, and the
-// gate takes it without blocking.
-class AcceptQueue final : public httplib::TaskQueue {
-public:
-    explicit AcceptQueue(HttpServer::Gate& gate) : gate_(gate) {}
-    void enqueue(std::function<void()> fn) override { fn(); }
-    void shutdown() override;
-
-private:
-    HttpServer::Gate& gate_;
-};
-
-}  // namespace
-
-void AcceptQueue::shutdown() { gate_.stop(); }
-
-HttpServer::HttpServer(ConnectionLimits limits, std::function<httplib::TaskQueue*()> workers)
-    : gate_(std::make_unique<Gate>(*this, limits, std::move(workers))) {
-    new_task_queue = [this] {
-        gate_->start();
-        return new AcceptQueue(*gate_);
-    };
-    set_keep_alive_max_count(std::max<size_t>(1, limits.maxRequestsPerConnection));
-    set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits.headTimeout).count()));
-}
-
-HttpServer::~HttpServer() { gate_->stop(); }
-
-void HttpServer::widenBacklog() { widenListenBacklog(static_cast<std::intptr_t>(svr_sock_.load())); }
-
-size_t HttpServer::openConnections() const { return gate_->open(); }
-
-bool HttpServer::process_and_close_socket(socket_t sock) {
-    gate_->admit(sock);
-    return true;
-}
-
-std::string HttpServer::serveBytes(std::string request, const std::string& peerIp) {
-    ByteStream stream(std::move(request), peerIp);
-    bool closed = false;
-    (void)process_request(stream, /*close_connection=*/true, closed, nullptr);
-    return stream.takeAnswer();
-}
-
 bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& peerIp, int peerPort, bool last) {
     // The head is all in the socket already: the gate has seen it.
     std::string head(headBytes, '\0');
@@ -520,20 +434,13 @@ bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& pe
     return ok && !closed && !last;
 }
 
-int answerStatus(std::string_view answer) {
-    constexpr std::string_view kVersion = "HTTP/1.1 ";
-    if (answer.size() < kVersion.size() + 3 || answer.substr(0, kVersion.size()) != kVersion) return 0;
-    int status = 0;
-    for (char c : answer.substr(kVersion.size(), 3)) {
-        if (c < '0' || c > '9') return 0;
-        status = status * 10 + (c - '0');
-    }
-    return status;
+HttpServer::Gate* newGate(HttpServer& server, ConnectionLimits limits, std::function<httplib::TaskQueue*()> workers) {
+    return new HttpServer::Gate(server, limits, std::move(workers));
 }
-
-std::string_view answerBody(std::string_view answer) {
-    size_t end = answer.find("\r\n\r\n");
-    return end == std::string_view::npos ? std::string_view() : answer.substr(end + 4);
-}
+void deleteGate(HttpServer::Gate* gate) { delete gate; }
+void startGate(HttpServer::Gate& gate) { gate.start(); }
+void stopGate(HttpServer::Gate& gate) { gate.stop(); }
+void admitToGate(HttpServer::Gate& gate, socket_t sock) { gate.admit(sock); }
+size_t gateConnections(const HttpServer::Gate& gate) { return gate.open(); }
 
 }  // namespace platform

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/http_gate_rules.h"
-#include "platform/listen_socket.h"
+#include "platform/http_server_gate.h"
 
 // The same gate as the POSIX server, on WSAPoll: a connection waits for its
 // request head in one poll loop, without a thread. WSAPoll reports a socket
@@ -391,43 +391,6 @@ private:
     std::thread thread_;
 };
 
-namespace {
-
-class AcceptQueue final : public httplib::TaskQueue {
-public:
-    explicit AcceptQueue(HttpServer::Gate& gate) : gate_(gate) {}
-    void enqueue(std::function<void()> fn) override { fn(); }
-    void shutdown() override;
-
-private:
-    HttpServer::Gate& gate_;
-};
-
-}  // namespace
-
-void AcceptQueue::shutdown() { gate_.stop(); }
-
-HttpServer::HttpServer(ConnectionLimits limits, std::function<httplib::TaskQueue*()> workers)
-    : gate_(std::make_unique<Gate>(*this, limits, std::move(workers))) {
-    new_task_queue = [this] {
-        gate_->start();
-        return new AcceptQueue(*gate_);
-    };
-    set_keep_alive_max_count(std::max<size_t>(1, limits.maxRequestsPerConnection));
-    set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits.headTimeout).count()));
-}
-
-HttpServer::~HttpServer() { gate_->stop(); }
-
-void HttpServer::widenBacklog() { widenListenBacklog(static_cast<std::intptr_t>(svr_sock_.load())); }
-
-size_t HttpServer::openConnections() const { return gate_->open(); }
-
-bool HttpServer::process_and_close_socket(socket_t sock) {
-    gate_->admit(sock);
-    return true;
-}
-
 bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& peerIp, int peerPort, bool last) {
     (void)headBytes;  // the head is the start of what the gate took in
     SocketStream stream(sock, gate_->takeBuffered(sock), peerIp, peerPort, toMillis(read_timeout_sec_, read_timeout_usec_),
@@ -438,5 +401,14 @@ bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& pe
     gate_->finished(sock, again, stream.unread());
     return again;
 }
+
+HttpServer::Gate* newGate(HttpServer& server, ConnectionLimits limits, std::function<httplib::TaskQueue*()> workers) {
+    return new HttpServer::Gate(server, limits, std::move(workers));
+}
+void deleteGate(HttpServer::Gate* gate) { delete gate; }
+void startGate(HttpServer::Gate& gate) { gate.start(); }
+void stopGate(HttpServer::Gate& gate) { gate.stop(); }
+void admitToGate(HttpServer::Gate& gate, socket_t sock) { gate.admit(sock); }
+size_t gateConnections(const HttpServer::Gate& gate) { return gate.open(); }
 
 }  // namespace platform
