@@ -19,12 +19,12 @@ namespace {
 // gate takes it without blocking.
 class AcceptQueue final : public httplib::TaskQueue {
 public:
-    explicit AcceptQueue(HttpServer::Gate& gate) : gate_(gate) {}
+    explicit AcceptQueue(HttpServer::ConnectionGate& gate) : gate_(gate) {}
     void enqueue(std::function<void()> fn) override { fn(); }
-    void shutdown() override { stopGate(gate_); }
+    void shutdown() override { gate_.stop(); }
 
 private:
-    HttpServer::Gate& gate_;
+    HttpServer::ConnectionGate& gate_;
 };
 
 // A whole request held in memory, its answer collected in memory: a
@@ -70,23 +70,23 @@ private:
 }  // namespace
 
 HttpServer::HttpServer(ConnectionLimits limits, std::function<httplib::TaskQueue*()> workers)
-    : gate_(newGate(*this, limits, std::move(workers)), deleteGate) {
+    : gate_(makeConnectionGate(*this, limits, std::move(workers))) {
     new_task_queue = [this] {
-        startGate(*gate_);
+        gate_->start();
         return new AcceptQueue(*gate_);
     };
     set_keep_alive_max_count(std::max<size_t>(1, limits.maxRequestsPerConnection));
     set_keep_alive_timeout(std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits.headTimeout).count()));
 }
 
-HttpServer::~HttpServer() { stopGate(*gate_); }
+HttpServer::~HttpServer() { gate_->stop(); }
 
 void HttpServer::widenBacklog() { widenListenBacklog(static_cast<std::intptr_t>(svr_sock_.load())); }
 
-size_t HttpServer::openConnections() const { return gateConnections(*gate_); }
+size_t HttpServer::openConnections() const { return gate_->open(); }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
-    admitToGate(*gate_, sock);
+    gate_->admit(sock);
     return true;
 }
 

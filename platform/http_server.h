@@ -49,6 +49,20 @@ public:
 
     class Gate;
 
+    // The waiting room, one implementation per platform.
+    class ConnectionGate {
+    public:
+        virtual ~ConnectionGate() = default;
+        // Starts the loop and the workers; again after a stop.
+        virtual void start() = 0;
+        // Closes the waiting connections, then waits for the requests being
+        // served.
+        virtual void stop() = 0;
+        // A new connection from the accept loop; never blocks.
+        virtual void admit(socket_t sock) = 0;
+        virtual size_t open() const = 0;
+    };
+
 private:
     bool process_and_close_socket(socket_t sock) override;
     // Serves the request whose `headBytes`-long head is waiting on `sock`;
@@ -56,7 +70,7 @@ private:
     bool serveOne(socket_t sock, size_t headBytes, const std::string& peerIp, int peerPort, bool last);
     friend class Gate;
 
-    std::unique_ptr<Gate, void (*)(Gate*)> gate_;
+    std::unique_ptr<ConnectionGate> gate_;
 };
 
 // The status code of response bytes ("HTTP/1.1 200 OK..."); 0 when they

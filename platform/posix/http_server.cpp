@@ -132,13 +132,13 @@ private:
 // deadline), Busy (with a worker, not watched), Draining (answered with an
 // error and half-closed; read and discarded until the peer closes, so the
 // answer is not lost to a reset).
-class HttpServer::Gate {
+class HttpServer::Gate final : public HttpServer::ConnectionGate {
 public:
     Gate(HttpServer& server, ConnectionLimits limits, std::function<httplib::TaskQueue*()> makeWorkers)
         : server_(server), limits_(limits), makeWorkers_(std::move(makeWorkers)) {}
-    ~Gate() { stop(); }
+    ~Gate() override { stop(); }
 
-    void start() {
+    void start() override {
         std::lock_guard lock(mu_);
         if (thread_.joinable()) return;
         stopping_ = false;
@@ -161,7 +161,7 @@ public:
     }
 
     // Closes waiting connections, then waits for the requests being served.
-    void stop() {
+    void stop() override {
         {
             std::lock_guard lock(mu_);
             if (!thread_.joinable() || stopping_) return;
@@ -185,7 +185,7 @@ public:
     }
 
     // A new connection from the accept loop; never blocks.
-    void admit(int fd) {
+    void admit(socket_t fd) override {
         std::string ip;
         int port = 0;
         endpointOf(fd, ::getpeername, ip, port);
@@ -219,7 +219,7 @@ public:
         wake();
     }
 
-    size_t open() const {
+    size_t open() const override {
         std::lock_guard lock(mu_);
         return counted_;
     }
@@ -434,13 +434,9 @@ bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& pe
     return ok && !closed && !last;
 }
 
-HttpServer::Gate* newGate(HttpServer& server, ConnectionLimits limits, std::function<httplib::TaskQueue*()> workers) {
-    return new HttpServer::Gate(server, limits, std::move(workers));
+std::unique_ptr<HttpServer::ConnectionGate> makeConnectionGate(HttpServer& server, ConnectionLimits limits,
+                                                               std::function<httplib::TaskQueue*()> workers) {
+    return std::make_unique<HttpServer::Gate>(server, limits, std::move(workers));
 }
-void deleteGate(HttpServer::Gate* gate) { delete gate; }
-void startGate(HttpServer::Gate& gate) { gate.start(); }
-void stopGate(HttpServer::Gate& gate) { gate.stop(); }
-void admitToGate(HttpServer::Gate& gate, socket_t sock) { gate.admit(sock); }
-size_t gateConnections(const HttpServer::Gate& gate) { return gate.open(); }
 
 }  // namespace platform

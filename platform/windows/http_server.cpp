@@ -117,13 +117,13 @@ private:
 // The waiting room. States: Waiting (counted against the caps, a head
 // deadline), Busy (with a worker, not watched), Draining (answered with an
 // error and half-closed; read and discarded until the peer closes).
-class HttpServer::Gate {
+class HttpServer::Gate final : public HttpServer::ConnectionGate {
 public:
     Gate(HttpServer& server, ConnectionLimits limits, std::function<httplib::TaskQueue*()> makeWorkers)
         : server_(server), limits_(limits), makeWorkers_(std::move(makeWorkers)) {}
-    ~Gate() { stop(); }
+    ~Gate() override { stop(); }
 
-    void start() {
+    void start() override {
         std::lock_guard lock(mu_);
         if (thread_.joinable()) return;
         stopping_ = false;
@@ -142,7 +142,7 @@ public:
         thread_ = std::thread([this] { loop(); });
     }
 
-    void stop() {
+    void stop() override {
         {
             std::lock_guard lock(mu_);
             if (!thread_.joinable() || stopping_) return;
@@ -164,7 +164,7 @@ public:
         wake_ = INVALID_SOCKET;
     }
 
-    void admit(SOCKET s) {
+    void admit(socket_t s) override {
         std::string ip;
         int port = 0;
         endpointOf(s, true, ip, port);
@@ -193,7 +193,7 @@ public:
         wake();
     }
 
-    size_t open() const {
+    size_t open() const override {
         std::lock_guard lock(mu_);
         return counted_;
     }
@@ -402,13 +402,9 @@ bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& pe
     return again;
 }
 
-HttpServer::Gate* newGate(HttpServer& server, ConnectionLimits limits, std::function<httplib::TaskQueue*()> workers) {
-    return new HttpServer::Gate(server, limits, std::move(workers));
+std::unique_ptr<HttpServer::ConnectionGate> makeConnectionGate(HttpServer& server, ConnectionLimits limits,
+                                                               std::function<httplib::TaskQueue*()> workers) {
+    return std::make_unique<HttpServer::Gate>(server, limits, std::move(workers));
 }
-void deleteGate(HttpServer::Gate* gate) { delete gate; }
-void startGate(HttpServer::Gate& gate) { gate.start(); }
-void stopGate(HttpServer::Gate& gate) { gate.stop(); }
-void admitToGate(HttpServer::Gate& gate, socket_t sock) { gate.admit(sock); }
-size_t gateConnections(const HttpServer::Gate& gate) { return gate.open(); }
 
 }  // namespace platform
