@@ -16,13 +16,17 @@ namespace fs = std::filesystem;
 
 namespace game {
 
-core::Result<UpdateList> fetchUpdateList(core::HttpClient& http, const std::string& host) {
+core::Result<UpdateList> fetchUpdateList(core::HttpClient& http, const std::string& host,
+                                         const core::CancelToken& token) {
     for (const char* suffix : {"/list.pak", "/data/list.pak"}) {
         core::HttpRequest request;
         request.method = "GET";
         request.url = host + suffix;
-        auto response = http.send(request, core::CancelToken::background());
-        if (!response) continue;
+        auto response = http.send(request, token);
+        if (!response) {
+            if (token.cancelled()) return response.error();
+            continue;
+        }
         if (response->status < 400 && !core::isBlank(response->body))
             return UpdateList{std::move(response->body), request.url};
     }

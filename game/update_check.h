@@ -17,7 +17,8 @@ struct UpdateList {
 
 // GETs host + "/list.pak", then host + "/data/list.pak"; the first answer
 // below 400 with a non-blank body wins. Fails with "không tải được list.pak".
-core::Result<UpdateList> fetchUpdateList(core::HttpClient& http, const std::string& host);
+core::Result<UpdateList> fetchUpdateList(core::HttpClient& http, const std::string& host,
+                                         const core::CancelToken& token = core::CancelToken::background());
 
 // With a key in `env`: fetches "<listUrl>.sig" and checks it against the
 // manifest bytes, the expiry and the version accepted last (user data

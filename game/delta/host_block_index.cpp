@@ -13,17 +13,48 @@ namespace game::delta {
 
 namespace {
 
-// The body of a 2xx answer; nothing for any other answer or failure.
+// Collects a 2xx body of at most `maxBytes`; stops the transfer at any
+// other status or once the body would be longer.
+class BoundedBody final : public core::HttpSink {
+public:
+    explicit BoundedBody(size_t maxBytes) : maxBytes_(maxBytes) {}
+
+    bool onResponse(int status, const core::HttpHeaders&, int64_t contentLength) override {
+        status_ = status;
+        if (status < 200 || status >= 300) return false;
+        return contentLength < 0 || static_cast<uint64_t>(contentLength) <= maxBytes_;
+    }
+    bool onData(const char* data, size_t size) override {
+        if (size > maxBytes_ - body_.size()) return false;
+        body_.append(data, size);
+        return true;
+    }
+
+    int status() const { return status_; }
+    std::string take() { return std::move(body_); }
+
+private:
+    size_t maxBytes_;
+    int status_ = 0;
+    std::string body_;
+};
+
+// The body of a 2xx answer; nothing for any other answer, a body longer
+// than `maxBytes`, or a failure.
 std::optional<std::string> fetchBody(const GameEnv& env, const std::string& url, const core::CancelToken& token,
-                                     bool& notFound) {
+                                     size_t maxBytes, bool& notFound) {
     core::HttpRequest request;
     request.url = url;
     request.headers = {{"User-Agent", kDownloadUserAgent}};
-    auto response = env.http->send(request, core::CancelToken::childOf(token));
-    notFound = response && response->status == 404;
-    if (!response || response->status < 200 || response->status >= 300) return std::nullopt;
-    return std::move(response->body);
+    BoundedBody body(maxBytes);
+    auto result = env.http->stream(request, core::CancelToken::childOf(token), body);
+    notFound = body.status() == 404;
+    if (!result) return std::nullopt;
+    return body.take();
 }
+
+// A signature or a manifest: read whole, as the update check does.
+constexpr size_t kMaxTextBytes = size_t{1} << 30;
 
 std::optional<BlockIndex> decode(const std::optional<std::string>& bytes) {
     if (!bytes) return std::nullopt;
@@ -34,18 +65,18 @@ std::optional<BlockIndex> decode(const std::optional<std::string>& bytes) {
 
 // The index whose hash the manifest signature covers.
 std::optional<BlockIndex> fetchSignedIndex(const GameEnv& env, const std::string& host,
-                                           const core::CancelToken& token) {
-    auto list = fetchUpdateList(*env.http, host);
+                                           const core::CancelToken& token, size_t maxBytes) {
+    auto list = fetchUpdateList(*env.http, host, token);
     if (!list) return std::nullopt;
     bool notFound = false;
-    auto signature = fetchBody(env, list->listUrl + ".sig", token, notFound);
+    auto signature = fetchBody(env, list->listUrl + ".sig", token, kMaxTextBytes, notFound);
     if (!signature) return std::nullopt;
     const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch()).count();
     const int64_t accepted = readAcceptedVersion(env.userDataDir() / "list.pak.version");
     auto checked = checkManifestSignatureWithIndex({env.updatePublicKey, now, accepted}, *signature, list->text);
     if (!checked || checked->blocksSha256.empty()) return std::nullopt;
-    auto bytes = fetchBody(env, list->listUrl + kBlockIndexSuffix, token, notFound);
+    auto bytes = fetchBody(env, list->listUrl + kBlockIndexSuffix, token, maxBytes, notFound);
     if (!bytes) return std::nullopt;
     auto digest = core::Sha256::of(*bytes);
     if (!core::iequals(core::toHexUpper(digest.data(), digest.size()), checked->blocksSha256)) return std::nullopt;
@@ -55,11 +86,11 @@ std::optional<BlockIndex> fetchSignedIndex(const GameEnv& env, const std::string
 }  // namespace
 
 std::optional<BlockIndex> fetchHostBlockIndex(const GameEnv& env, const std::string& host,
-                                              const core::CancelToken& token) {
-    if (!env.updatePublicKey.empty()) return fetchSignedIndex(env, host, token);
+                                              const core::CancelToken& token, size_t maxBytes) {
+    if (!env.updatePublicKey.empty()) return fetchSignedIndex(env, host, token, maxBytes);
     for (const char* manifest : {"/list.pak", "/data/list.pak"}) {
         bool notFound = false;
-        auto bytes = fetchBody(env, host + manifest + kBlockIndexSuffix, token, notFound);
+        auto bytes = fetchBody(env, host + manifest + kBlockIndexSuffix, token, maxBytes, notFound);
         if (bytes) return decode(bytes);
         if (!notFound) break;
     }

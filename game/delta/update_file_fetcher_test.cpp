@@ -1,6 +1,7 @@
 // Update runs against loopback hosts that do and do not serve byte ranges
 // and block indexes: the file that lands, and the bytes that travelled.
 #include "game/delta/update_file_fetcher.h"
+#include "game/delta/host_block_index.h"
 
 #include <gtest/gtest.h>
 
@@ -202,5 +203,36 @@ TEST(DeltaUpdate, WithAnUpdateKeyOnlyASignedIndexIsUsed) {
         rig.files["/list.pak.blocks"] = index;
         rig.expectUpdated(rig.apply());
         EXPECT_EQ(rig.rangeRequests > 0, sig == Sig::CoversIndex) << int(sig);
+    }
+}
+
+TEST(DeltaUpdate, TheHostIndexIsReadOnlyUpToItsCapAndNotAtAllOnceCancelled) {
+    game::testing::TestUpdateKey key;
+    for (bool signed_ : {false, true}) {
+        DeltaRig rig;
+        const std::string index = rig.indexBytes();
+        rig.files["/list.pak.blocks"] = index;
+        if (signed_) {
+            const int64_t expires = std::chrono::duration_cast<std::chrono::seconds>(
+                                        std::chrono::system_clock::now().time_since_epoch()).count() + 3600;
+            const std::string manifest = kRel + "|" + hashOf(rig.newData) + "|" + std::to_string(rig.newData.size()) + "\n";
+            rig.env.updatePublicKey = key.publicKeyBase64();
+            rig.files["/list.pak"] = manifest;
+            rig.files["/list.pak.sig"] = key.signManifest(manifest, 1, expires, hashOf(index));
+        }
+        const std::string host = rig.http.url();
+        auto fits = game::delta::fetchHostBlockIndex(rig.env, host, core::CancelToken::background(), index.size());
+        ASSERT_TRUE(fits.has_value()) << signed_;
+        EXPECT_NE(fits->find(kRel), nullptr);
+
+        rig.counting.reset();
+        EXPECT_FALSE(game::delta::fetchHostBlockIndex(rig.env, host, core::CancelToken::background(), index.size() - 1));
+        EXPECT_LT(rig.counting.received(), int64_t(index.size())) << signed_;
+
+        rig.counting.reset();
+        auto cancelled = core::CancelToken::childOf(core::CancelToken::background());
+        cancelled.cancel();
+        EXPECT_FALSE(game::delta::fetchHostBlockIndex(rig.env, host, cancelled));
+        EXPECT_EQ(rig.counting.received(), 0) << signed_;
     }
 }
