@@ -1,6 +1,7 @@
 #include "server/auth/login_throttle.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/text.h"
 
@@ -26,6 +27,15 @@ int LoginThrottle::count(const std::string& key) {
     return static_cast<int>(v.size());
 }
 
+void LoginThrottle::sweepStale() {
+    const int64_t since = now_() - limits_.window;
+    for (auto it = attempts_.begin(); it != attempts_.end();) {
+        auto& v = it->second;
+        v.erase(std::remove_if(v.begin(), v.end(), [&](int64_t t) { return t <= since; }), v.end());
+        it = v.empty() ? attempts_.erase(it) : std::next(it);
+    }
+}
+
 bool LoginThrottle::begin(const std::string& scope, const std::string& account, const std::string& address) {
     std::lock_guard lk(mu_);
     const std::string a = accountKey(scope, account);
@@ -34,10 +44,9 @@ bool LoginThrottle::begin(const std::string& scope, const std::string& account, 
     if (limits_.perAddress > 0 && count(ip) >= limits_.perAddress) return false;
     // Names are chosen by callers: sweep stale entries so guessing many
     // names cannot grow the table without bound.
-    if (attempts_.size() > 10000) {
-        std::vector<std::string> keys;
-        for (const auto& [k, v] : attempts_) keys.push_back(k);
-        for (const auto& k : keys) count(k);
+    if (attempts_.size() > sweepAt_) {
+        sweepStale();
+        sweepAt_ = std::max(kFirstSweep, 2 * attempts_.size());
     }
     int64_t t = now_();
     if (limits_.perAccount > 0) attempts_[a].push_back(t);

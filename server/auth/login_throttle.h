@@ -32,6 +32,11 @@ public:
 
 private:
     int count(const std::string& key);
+    void sweepStale();
+    // Entries are swept once the table passes this size, which then moves to
+    // twice what is left: each attempt pays a constant share of the sweeps.
+    static constexpr size_t kFirstSweep = 10000;
+    size_t sweepAt_ = kFirstSweep;
     std::function<int64_t()> now_;
     Limits limits_;
     std::mutex mu_;
