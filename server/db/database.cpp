@@ -133,31 +133,36 @@ int64_t Database::lastInsertId() {
 
 core::Status Database::transaction(const std::function<core::Status()>& fn) {
     std::lock_guard lk(mu_);
-    if (depth_ > 0) {
-        ++depth_;
-        struct Leave {
-            int& d;
-            ~Leave() { --d; }
-        } leave{depth_};
-        return fn();
-    }
-    if (auto st = execScript("BEGIN IMMEDIATE")) return st;
+    // The outermost unit is a transaction; one begun inside it is a savepoint,
+    // so a failed inner unit takes back its own changes even when its caller
+    // goes on and commits.
+    const bool outermost = depth_ == 0;
+    const std::string savepoint = "unit" + std::to_string(depth_);
+    if (auto st = execScript(outermost ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepoint)) return st;
+    auto undo = [&] {
+        if (outermost) {
+            execScript("ROLLBACK");
+        } else {
+            execScript("ROLLBACK TO " + savepoint);
+            execScript("RELEASE " + savepoint);
+        }
+    };
     core::Status result;
     ++depth_;
     try {
         result = fn();
     } catch (...) {
         --depth_;
-        execScript("ROLLBACK");
+        undo();
         throw;
     }
     --depth_;
     if (result) {
-        execScript("ROLLBACK");
+        undo();
         return result;
     }
-    if (auto st = execScript("COMMIT")) {
-        execScript("ROLLBACK");
+    if (auto st = execScript(outermost ? std::string("COMMIT") : "RELEASE " + savepoint)) {
+        undo();
         return st;
     }
     return std::nullopt;

@@ -61,7 +61,8 @@ public:
 
     // Runs `fn` inside BEGIN IMMEDIATE ... COMMIT; a returned error or an
     // exception rolls back. The lock is held throughout. A transaction begun
-    // inside another joins it: the outermost one commits or rolls back all.
+    // inside another is a savepoint of it: its failure takes back only its own
+    // changes, and the outermost one commits or rolls back all.
     core::Status transaction(const std::function<core::Status()>& fn);
 
 private:

@@ -56,4 +56,24 @@ TEST_F(DatabaseTest, NestedTransactionsCommitOrRollBackTogether) {
     EXPECT_EQ(count(), 2);
 }
 
+TEST_F(DatabaseTest, AFailedInnerUnitTakesBackOnlyItsOwnChanges) {
+    EXPECT_FALSE(db->transaction([&]() -> core::Status {
+        db->run("INSERT INTO t(v) VALUES ('kept')");
+        auto inner = db->transaction([&]() -> core::Status {
+            db->run("INSERT INTO t(v) VALUES ('undone')");
+            return core::Error("inner failure");
+        });
+        EXPECT_TRUE(inner);
+        // An inner unit that throws is taken back too.
+        EXPECT_THROW(db->transaction([&]() -> core::Status {
+            db->run("INSERT INTO t(v) VALUES ('thrown')");
+            throw std::runtime_error("boom");
+        }),
+                     std::runtime_error);
+        return std::nullopt;  // the caller carries on without them
+    }));
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ((*db->one("SELECT v FROM t"))->text("v"), "kept");
+}
+
 }  // namespace db
