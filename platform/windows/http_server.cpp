@@ -393,12 +393,14 @@ private:
 
 bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& peerIp, int peerPort, bool last) {
     (void)headBytes;  // the head is the start of what the gate took in
-    SocketStream stream(sock, gate_->takeBuffered(sock), peerIp, peerPort, toMillis(read_timeout_sec_, read_timeout_usec_),
+    // This file made the gate (makeConnectionGate below).
+    auto& gate = static_cast<Gate&>(*gate_);
+    SocketStream stream(sock, gate.takeBuffered(sock), peerIp, peerPort, toMillis(read_timeout_sec_, read_timeout_usec_),
                         toMillis(write_timeout_sec_, write_timeout_usec_));
     bool closed = false;
     bool ok = process_request(stream, last, closed, nullptr);
     bool again = ok && !closed && !last;
-    gate_->finished(sock, again, stream.unread());
+    gate.finished(sock, again, stream.unread());
     return again;
 }
 
