@@ -216,6 +216,28 @@ describe('the console content pages', () => {
     await snapshot(page, 'console-logs');
   });
 
+  it('cuts a log detail at the width of its column, which stays readable at 390 px', async () => {
+    await openConsole('/adminManager/logs', 'Nhật ký hoạt động');
+    const detail = page.getByRole('row').filter({ hasText: 'admin_login' }).first().getByRole('cell').last();
+    await detail.waitFor();
+    const widths = () =>
+      detail.evaluate((cell) => {
+        const style = getComputedStyle(cell);
+        const room = cell.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        return { room, text: (cell.firstElementChild as HTMLElement).offsetWidth };
+      });
+    const wide = await widths();
+    expect(wide.room).toBeGreaterThan(500);
+    expect(wide.text).toBeGreaterThanOrEqual(wide.room - 1);
+
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+      expect((await widths()).text).toBeGreaterThanOrEqual(150);
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
+
   it('changes the site name and logo, seen in the header and the window title', async () => {
     await openConsole('/adminManager/settings', 'Cấu hình Frontend - Website');
     await page.getByLabel('Tên website').fill('Thiên Sơn Kiếm Hiệp');
