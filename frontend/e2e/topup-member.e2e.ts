@@ -114,6 +114,25 @@ describe('the top-up page', () => {
     await shootWidths('topup-history-card');
   });
 
+  it('at 390 px shows each card type\'s name on at most two lines', async () => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+      await openTopUp();
+      const types = page.getByRole('group', { name: 'Loại thẻ' }).getByRole('button');
+      await types.first().waitFor();
+      const lines = await types.evaluateAll((buttons) =>
+        buttons.map((button) => {
+          const range = document.createRange();
+          range.selectNodeContents(button);
+          return [button.textContent, new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size];
+        }),
+      );
+      expect(lines.filter(([, count]) => Number(count) > 2)).toEqual([]);
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
+
   it('keeps a twenty-letter account name inside the account line at 390 px', async () => {
     const account = 'W'.repeat(20);
     const password = 'matkhau-dai-1';
