@@ -1,4 +1,4 @@
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { RouteErrorBoundary } from './RouteErrorBoundary';
@@ -10,6 +10,7 @@ function Broken(): never {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  vi.unstubAllGlobals();
 });
 
 describe('RouteErrorBoundary', () => {
@@ -23,6 +24,13 @@ describe('RouteErrorBoundary', () => {
     expect(screen.getByRole('alert').textContent).toBe(
       'Unexpected Application Error!Failed to fetch dynamically imported module: /assets/HomePage.js',
     );
+
+    // The way on: a full load of the same address, or of the home page.
+    const reload = vi.fn();
+    vi.stubGlobal('location', { ...window.location, reload });
+    fireEvent.click(screen.getByRole('button', { name: 'Tải lại trang' }));
+    expect(reload).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole('link', { name: 'Về trang chủ' }).getAttribute('href')).toBe('/');
 
     rerender(
       <RouteErrorBoundary resetKey="/tai-game">

@@ -34,11 +34,24 @@ export class RouteErrorBoundary extends Component<Props, State> {
   override render() {
     const { failure } = this.state;
     if (!failure) return this.props.children;
+    // The desktop window has no address bar or back button: the view itself
+    // offers the way on. A full load, since the failed part of the app (a page
+    // whose code is gone after an update, say) may still be held in memory.
     return (
-      <div role="alert" className="route-error">
-        <h2>Unexpected Application Error!</h2>
-        <h3>{failure.message}</h3>
-      </div>
+      <main className="route-error">
+        <div role="alert">
+          <h2>Unexpected Application Error!</h2>
+          <h3>{failure.message}</h3>
+        </div>
+        <div className="route-error__actions">
+          <button type="button" className="button button--gold" onClick={() => window.location.reload()}>
+            Tải lại trang
+          </button>
+          <a className="button" href="/">
+            Về trang chủ
+          </a>
+        </div>
+      </main>
     );
   }
 }

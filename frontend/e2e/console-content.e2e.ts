@@ -216,6 +216,54 @@ describe('the console content pages', () => {
     await snapshot(page, 'console-logs');
   });
 
+  it.each([
+    ['/adminManager/news-posts', 'Quản lý Bài viết'],
+    ['/adminManager/news-banners', 'Quản lý Banner'],
+    ['/adminManager/cards', 'Cấu hình Thẻ cào'],
+  ])('at 390 px %s keeps the first row\'s edit and delete buttons in view and uncovered', async (route, title) => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+      await openConsole(route, title);
+      const row = page.getByRole('row').nth(1);
+      for (const name of ['Sửa', 'Xoá']) {
+        const control = row.getByRole('button', { name, exact: true });
+        await control.waitFor();
+        const reachable = await control.evaluate((button) => {
+          const box = button.getBoundingClientRect();
+          const [x, y] = [box.left + box.width / 2, box.top + box.height / 2];
+          if (x < 0 || x > window.innerWidth || y < 0 || y > window.innerHeight) return 'outside the view';
+          const hit = document.elementFromPoint(x, y);
+          return hit && button.contains(hit) ? 'reachable' : `covered by ${hit?.outerHTML.slice(0, 80)}`;
+        });
+        expect(reachable, `${name} on ${route}`).toBe('reachable');
+      }
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
+
+  it('cuts a log detail at the width of its column, which stays readable at 390 px', async () => {
+    await openConsole('/adminManager/logs', 'Nhật ký hoạt động');
+    const detail = page.getByRole('row').filter({ hasText: 'admin_login' }).first().getByRole('cell').last();
+    await detail.waitFor();
+    const widths = () =>
+      detail.evaluate((cell) => {
+        const style = getComputedStyle(cell);
+        const room = cell.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        return { room, text: (cell.firstElementChild as HTMLElement).offsetWidth };
+      });
+    const wide = await widths();
+    expect(wide.room).toBeGreaterThan(500);
+    expect(wide.text).toBeGreaterThanOrEqual(wide.room - 1);
+
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+      expect((await widths()).text).toBeGreaterThanOrEqual(150);
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
+
   it('changes the site name and logo, seen in the header and the window title', async () => {
     await openConsole('/adminManager/settings', 'Cấu hình Frontend - Website');
     await page.getByLabel('Tên website').fill('Thiên Sơn Kiếm Hiệp');

@@ -203,6 +203,27 @@ describe('the payment tab', () => {
     }, 20_000);
     await snapshot(page, 'console2-users-credited');
   });
+
+  it('at 390 px shows every conversion amount whole and gives the lead line the card width', async () => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+      await openSettingsTab('Nạp thẻ');
+      const card = page.getByRole('region', { name: 'Cấu hình nạp thẻ' });
+      const amounts = card.getByRole('spinbutton', { name: / nhận .* VNĐ$/ });
+      await amounts.first().waitFor();
+      expect(await amounts.count()).toBeGreaterThan(0);
+      for (const amount of await amounts.all()) {
+        const whole = await amount.evaluate((input) => input.scrollWidth <= input.clientWidth);
+        expect(whole, `${await amount.getAttribute('aria-label')} = ${await amount.inputValue()}`).toBe(true);
+      }
+      const lead = await card.getByText(/^Thiết lập VietQR/).boundingBox();
+      const box = await card.boundingBox();
+      expect(lead!.width).toBeGreaterThan(box!.width * 0.75);
+      await snapshot(page, 'console2-payment-tab-390');
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
 });
 
 async function demoRow(token: string): Promise<Record<string, unknown>> {

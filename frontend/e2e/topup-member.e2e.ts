@@ -114,6 +114,48 @@ describe('the top-up page', () => {
     await shootWidths('topup-history-card');
   });
 
+  it('at 390 px shows each card type\'s name on at most two lines', async () => {
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+      await openTopUp();
+      const types = page.getByRole('group', { name: 'Loại thẻ' }).getByRole('button');
+      await types.first().waitFor();
+      const lines = await types.evaluateAll((buttons) =>
+        buttons.map((button) => {
+          const range = document.createRange();
+          range.selectNodeContents(button);
+          return [button.textContent, new Set([...range.getClientRects()].map((rect) => Math.round(rect.top))).size];
+        }),
+      );
+      expect(lines.filter(([, count]) => Number(count) > 2)).toEqual([]);
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
+
+  it('keeps a twenty-letter account name inside the account line at 390 px', async () => {
+    const account = 'W'.repeat(20);
+    const password = 'matkhau-dai-1';
+    await apiJson('/auth/register', {
+      method: 'POST',
+      body: JSON.stringify({ account, password, email: 'w20@vidu.vn', phone: '0901234599' }),
+    });
+    const token = String((await apiJson('/auth/login', { method: 'POST', body: JSON.stringify({ account, password }) })).token);
+    await page.evaluate((held) => window.localStorage.setItem('token', held), token);
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+      await openTopUp();
+      const line = page.getByText('Tài khoản đăng nhập').locator('xpath=../..');
+      const name = line.getByText(account, { exact: true });
+      await name.waitFor();
+      const [lineBox, nameBox] = [await line.boundingBox(), await name.boundingBox()];
+      expect(nameBox!.x + nameBox!.width).toBeLessThanOrEqual(lineBox!.x + lineBox!.width - 8);
+      expect(await line.locator('svg').evaluate((icon) => icon.getBoundingClientRect().width)).toBeGreaterThan(10);
+    } finally {
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
+
   it('creates a bank order, restores it after a reload, and shows it paid after SePay\'s notification', async () => {
     await openTopUp();
     await openBankPanel();

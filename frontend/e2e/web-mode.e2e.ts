@@ -58,4 +58,28 @@ describe('web mode', () => {
     expect(await page.getByRole('banner').count()).toBe(0);
     await snapshot(page, 'not-found');
   });
+
+  it('shows a page whose code does not arrive as an error with a way on, within 390 px', async () => {
+    const chunk = '**/assets/TopUpPage*';
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+      await page.goto(`${site.origin}/`);
+      await page.route(chunk, (route) => route.abort());
+      await page.getByRole('banner').getByRole('link', { name: /Nạp tiền/ }).first().click();
+      await page.getByRole('alert').getByRole('heading', { name: 'Unexpected Application Error!' }).waitFor();
+      expect(await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth)).toBe(0);
+      const home = page.getByRole('link', { name: 'Về trang chủ' });
+      expect(await page.getByRole('button', { name: 'Tải lại trang' }).isVisible()).toBe(true);
+      expect(await home.isVisible()).toBe(true);
+      await snapshot(page, 'route-error-390');
+
+      await page.unroute(chunk);
+      await home.click();
+      await page.getByRole('banner').getByRole('link', { name: /Nạp tiền/ }).first().click();
+      await page.getByRole('heading', { name: 'NẠP TIỀN' }).waitFor();
+    } finally {
+      await page.unroute(chunk);
+      await page.setViewportSize({ width: 1400, height: 900 });
+    }
+  });
 });

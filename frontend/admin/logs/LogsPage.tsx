@@ -64,7 +64,7 @@ export default function LogsPage() {
             <td>
               <span className="ck-badge">{entry.action}</span>
             </td>
-            <td>
+            <td className="ck-fill-cell">
               <span className="ck-one-line" title={entry.detail}>
                 {entry.detail}
               </span>
