@@ -1,6 +1,7 @@
 #include "manifest/file_digest.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <condition_variable>
 #include <cstring>
@@ -98,18 +99,54 @@ struct PlainMethod {
     }
 };
 
+// Whether the helper gets the block sums of the next stretch of a file.
+// Sharing wins when the other core is free: the calling thread then only
+// hashes the file, about one hash's time. With that core busy (other
+// programs, other files) one thread doing both hashes in one pass costs
+// less in all. Which holds changes while a large file is read, so the two
+// ways are timed on a stretch each now and then, and the faster one serves
+// the stretches in between.
+class ShareChooser {
+public:
+    bool share(uint64_t offset) {
+        if (offset < stretchEnd_) return sharing_;
+        const auto now = std::chrono::steady_clock::now();
+        if (stretch_ > 0) {
+            const double took = std::chrono::duration<double>(now - stretchStart_).count();
+            if (stretch_ % kRound == 1) sharedTook_ = took;
+            if (stretch_ % kRound == 2) preferShared_ = sharedTook_ <= took;
+        }
+        // Each round: one stretch shared, one not, then the faster way.
+        const uint64_t inRound = stretch_ % kRound;
+        sharing_ = inRound == 0 ? true : inRound == 1 ? false : preferShared_;
+        ++stretch_;
+        stretchStart_ = now;
+        stretchEnd_ = offset + kStretch;
+        return sharing_;
+    }
+
+private:
+    static constexpr uint64_t kStretch = uint64_t(16) << 20;
+    static constexpr uint64_t kRound = 8;
+    uint64_t stretch_ = 0, stretchEnd_ = 0;
+    bool sharing_ = true, preferShared_ = true;
+    double sharedTook_ = 0;
+    std::chrono::steady_clock::time_point stretchStart_;
+};
+
 // Reads the file on the calling thread, which hashes the whole file as it
 // goes (that hash is sequential); the chunks' block sums go to a helper
-// thread, unless it is behind, and then the calling thread works them out
-// in the same pass as the whole-file hash.
+// thread, unless it is behind or ShareChooser finds one thread faster, and
+// then the calling thread works them out in the same pass as the
+// whole-file hash.
 template <class Method>
 class Digester {
 public:
-    Digester(std::FILE* file, const fs::path& path, BlockIndexFile& entry, uint64_t toSum)
+    Digester(std::FILE* file, const fs::path& path, BlockIndexFile& entry, uint64_t toSum, bool helper)
         : file_(file), path_(path), entry_(entry), toSum_(toSum),
           chunkSize_(std::max<size_t>(kMinChunk, entry.blockSize)) {
         for (auto& s : slots_) s.data.reset(new uint8_t[chunkSize_]);
-        if (toSum_ > 0) helper_ = std::thread([this] { helpLoop(); });
+        if (toSum_ > 0 && helper) helper_ = std::thread([this] { helpLoop(); });
     }
     ~Digester() {
         {
@@ -131,7 +168,7 @@ public:
             if (got < want && std::ferror(file_)) return core::fileErrorFromErrno("read", path_);
             if (got > 0 && offset < toSum_) {
                 const uint64_t first = offset / entry_.blockSize;
-                if (handOver(slot, got, first))
+                if (helper_.joinable() && chooser_.share(offset) && handOver(slot, got, first))
                     Method::whole(whole_, slot.data.get(), got);
                 else
                     Method::wholeAndBlocks(whole_, entry_, first, slot.data.get(), got);
@@ -207,6 +244,7 @@ private:
     const uint64_t toSum_;
     const size_t chunkSize_;
     typename Method::Whole whole_;
+    ShareChooser chooser_;
     Slot slots_[kSlots];
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -217,7 +255,8 @@ private:
 
 }  // namespace
 
-core::Result<FileDigest> digestFile(const fs::path& path, std::optional<int64_t> blockedSize, DigestMethod method) {
+core::Result<FileDigest> digestFile(const fs::path& path, std::optional<int64_t> blockedSize, DigestMethod method,
+                                    DigestThreads threads) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(core::openFile(path, "rb"), &std::fclose);
     if (!file) return core::fileErrorFromErrno("open", path);
 
@@ -230,8 +269,9 @@ core::Result<FileDigest> digestFile(const fs::path& path, std::optional<int64_t>
 
     uint64_t offset = 0;
     const bool twin = method == DigestMethod::Fastest && sha256TwinAvailable();
-    auto digest = twin ? Digester<TwinMethod>(file.get(), path, entry, toSum).run(offset)
-                       : Digester<PlainMethod>(file.get(), path, entry, toSum).run(offset);
+    const bool helper = threads == DigestThreads::Timed;
+    auto digest = twin ? Digester<TwinMethod>(file.get(), path, entry, toSum, helper).run(offset)
+                       : Digester<PlainMethod>(file.get(), path, entry, toSum, helper).run(offset);
     if (!digest) return digest.error();
 
     FileDigest out;

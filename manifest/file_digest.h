@@ -31,11 +31,17 @@ enum class DigestMethod {
     Portable,  // the platform's SHA-256 only
 };
 
+enum class DigestThreads {
+    Timed,  // a helper thread for the block sums where that is found faster
+    One,    // everything on the calling thread
+};
+
 // Hashes `path` to its end; fails with "open <path>: ..." or "read <path>:
 // ..." as sha256File does. With `blockedSize` (the size found before
-// reading) the blocks of that many first bytes are summed as well. Both
-// methods give the same answer.
+// reading) the blocks of that many first bytes are summed as well. Every
+// method and way of threading gives the same answer.
 core::Result<FileDigest> digestFile(const std::filesystem::path& path, std::optional<int64_t> blockedSize,
-                                    DigestMethod method = DigestMethod::Fastest);
+                                    DigestMethod method = DigestMethod::Fastest,
+                                    DigestThreads threads = DigestThreads::Timed);
 
 }  // namespace game

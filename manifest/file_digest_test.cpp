@@ -39,6 +39,13 @@ uint32_t weakByDefinition(const uint8_t* p, size_t n) {
     return static_cast<uint32_t>((b & 0xFFFF) << 16 | (a & 0xFFFF));
 }
 
+const std::pair<game::DigestMethod, game::DigestThreads> kWays[] = {
+    {game::DigestMethod::Fastest, game::DigestThreads::Timed},
+    {game::DigestMethod::Fastest, game::DigestThreads::One},
+    {game::DigestMethod::Portable, game::DigestThreads::Timed},
+    {game::DigestMethod::Portable, game::DigestThreads::One},
+};
+
 }  // namespace
 
 TEST(WeakBlockSum, MatchesItsDefinitionAtEveryLength) {
@@ -101,11 +108,12 @@ TEST(DigestFile, BothMethodsGiveTheFileHashAndEveryBlocksSums) {
     for (size_t size : {size_t(0), size_t(100), size_t(bs), size_t(21) * bs + 100, size_t(2) << 20}) {
         const std::string data = noise(size, static_cast<unsigned>(size));
         writeFile(dir / "f", data);
-        for (auto method : {game::DigestMethod::Fastest, game::DigestMethod::Portable}) {
-            const bool fastest = method == game::DigestMethod::Fastest;
-            auto digest = game::digestFile(dir / "f", static_cast<int64_t>(size), method);
+        for (auto [method, threads] : kWays) {
+            const std::string way = std::string(method == game::DigestMethod::Fastest ? " fastest" : " portable") +
+                                    (threads == game::DigestThreads::One ? " on one thread" : "");
+            auto digest = game::digestFile(dir / "f", static_cast<int64_t>(size), method, threads);
             ASSERT_TRUE(digest.ok()) << digest.error().text();
-            EXPECT_EQ(digest->sha256, *game::sha256File(dir / "f")) << size << " fastest " << fastest;
+            EXPECT_EQ(digest->sha256, *game::sha256File(dir / "f")) << size << way;
             EXPECT_FALSE(digest->blockError);
             ASSERT_TRUE(digest->blocks) << size;
             const auto& e = *digest->blocks;
@@ -114,11 +122,12 @@ TEST(DigestFile, BothMethodsGiveTheFileHashAndEveryBlocksSums) {
             ASSERT_EQ(e.blocks.size(), (size + bs - 1) / bs);
             for (size_t i = 0; i < e.blocks.size(); ++i) {
                 const size_t len = std::min<size_t>(bs, size - i * bs);
-                ASSERT_EQ(e.blocks[i].weak, weakByDefinition(u8(data) + i * bs, len)) << size << " block " << i;
-                ASSERT_EQ(e.blocks[i].strong, game::strongBlockSum(u8(data) + i * bs, len)) << size << " block " << i;
+                ASSERT_EQ(e.blocks[i].weak, weakByDefinition(u8(data) + i * bs, len)) << size << way << " block " << i;
+                ASSERT_EQ(e.blocks[i].strong, game::strongBlockSum(u8(data) + i * bs, len))
+                    << size << way << " block " << i;
             }
 
-            auto plain = game::digestFile(dir / "f", std::nullopt, method);
+            auto plain = game::digestFile(dir / "f", std::nullopt, method, threads);
             ASSERT_TRUE(plain.ok());
             EXPECT_EQ(plain->sha256, digest->sha256);
             EXPECT_FALSE(plain->blocks);
@@ -131,16 +140,16 @@ TEST(DigestFile, AFileOfAnotherSizeThanAskedGivesNoBlocks) {
     const std::string data = noise(300000, 4);
     writeFile(dir / "f", data);
     const std::string whole = *game::sha256File(dir / "f");
-    for (auto method : {game::DigestMethod::Fastest, game::DigestMethod::Portable}) {
+    for (auto [method, threads] : kWays) {
         // Grown since it was sized: the hash covers every byte, the block
         // sums would cover only the first ones.
-        auto grown = game::digestFile(dir / "f", 200000, method);
+        auto grown = game::digestFile(dir / "f", 200000, method, threads);
         ASSERT_TRUE(grown.ok());
         EXPECT_EQ(grown->sha256, whole);
         EXPECT_FALSE(grown->blocks);
         EXPECT_FALSE(grown->blockError);
 
-        auto shrunk = game::digestFile(dir / "f", 400000, method);
+        auto shrunk = game::digestFile(dir / "f", 400000, method, threads);
         ASSERT_TRUE(shrunk.ok());
         EXPECT_EQ(shrunk->sha256, whole);
         EXPECT_FALSE(shrunk->blocks);
@@ -158,8 +167,8 @@ TEST(DigestFile, FailuresNameTheFile) {
 #ifndef _WIN32
     // A regular file whose every read fails.
     fs::create_symlink("/proc/self/mem", dir / "unreadable");
-    for (auto method : {game::DigestMethod::Fastest, game::DigestMethod::Portable}) {
-        auto unreadable = game::digestFile(dir / "unreadable", int64_t(1) << 20, method);
+    for (auto [method, threads] : kWays) {
+        auto unreadable = game::digestFile(dir / "unreadable", int64_t(1) << 20, method, threads);
         ASSERT_FALSE(unreadable.ok());
         EXPECT_EQ(unreadable.error().text().rfind("read " + (dir / "unreadable").string() + ": ", 0), 0u)
             << unreadable.error().text();
