@@ -2,27 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "core/sha256.h"
 #include "core/testing/temp_dir.h"
 #include "manifest/sha256_file.h"
 #include "manifest/sha256_twin.h"
+#include "manifest/testing/random_bytes.h"
 
 namespace fs = std::filesystem;
+using game::testing::randomBytes;
+using game::testing::u8;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
 namespace {
-
-std::string noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
-const uint8_t* u8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 std::array<uint8_t, 32> reference(const std::string& s, size_t at = 0, size_t n = std::string::npos) {
     return core::Sha256::of(std::string_view(s).substr(at, n));
@@ -49,7 +41,7 @@ const std::pair<game::DigestMethod, game::DigestThreads> kWays[] = {
 }  // namespace
 
 TEST(WeakBlockSum, MatchesItsDefinitionAtEveryLength) {
-    const std::string data = noise(70000, 5);
+    const std::string data = randomBytes(70000, 5);
     const std::string ones(70000, '\xFF');
     for (size_t n = 0; n <= 100; ++n) {
         ASSERT_EQ(game::weakBlockSum(u8(data) + 3, n), weakByDefinition(u8(data) + 3, n)) << n;
@@ -63,7 +55,7 @@ TEST(WeakBlockSum, MatchesItsDefinitionAtEveryLength) {
 
 TEST(Sha256Stream, GivesThePlatformDigestsFedInAnyPieces) {
     if (!game::sha256TwinAvailable()) GTEST_SKIP() << "this CPU has no SHA extensions";
-    const std::string data = noise(200016, 9);
+    const std::string data = randomBytes(200016, 9);
     for (size_t n : {0u, 1u, 55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u, 1000u, 65536u, 65537u, 200000u}) {
         // One stream fed in uneven pieces.
         game::Sha256Stream one;
@@ -106,7 +98,7 @@ TEST(DigestFile, BothMethodsGiveTheFileHashAndEveryBlocksSums) {
     // Empty, under one block, exactly one, several chunks ending in a short
     // block, and a size on a chunk boundary.
     for (size_t size : {size_t(0), size_t(100), size_t(bs), size_t(21) * bs + 100, size_t(2) << 20}) {
-        const std::string data = noise(size, static_cast<unsigned>(size));
+        const std::string data = randomBytes(size, static_cast<unsigned>(size));
         writeFile(dir / "f", data);
         for (auto [method, threads] : kWays) {
             const std::string way = std::string(method == game::DigestMethod::Fastest ? " fastest" : " portable") +
@@ -137,7 +129,7 @@ TEST(DigestFile, BothMethodsGiveTheFileHashAndEveryBlocksSums) {
 
 TEST(DigestFile, AFileOfAnotherSizeThanAskedGivesNoBlocks) {
     TempDir dir;
-    const std::string data = noise(300000, 4);
+    const std::string data = randomBytes(300000, 4);
     writeFile(dir / "f", data);
     const std::string whole = *game::sha256File(dir / "f");
     for (auto [method, threads] : kWays) {
