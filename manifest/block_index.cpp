@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/file_error.h"
-#include "core/parallel_for.h"
+#include "core/path_text.h"
 #include "core/sha256.h"
 #include "core/text.h"
 #include "manifest/clean_path.h"
+#include "manifest/file_digest.h"
 #include "manifest/update_paths.h"
 
 namespace fs = std::filesystem;
@@ -112,12 +116,52 @@ uint32_t blockSizeFor(int64_t fileSize) {
     return static_cast<uint32_t>(size);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+uint32_t laneSum(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+}
+#endif
+
+// The window's plain byte sum `a` and its weighted sum `b`, each byte counted
+// as many times as there are bytes from it to the window's end (the last
+// byte once), modulo 2^32; the sums use only their low 16 bits. `b` is the
+// sum of the running plain sums, which lets 16 bytes at a time be added:
+// b += 16 * a_before + 16 x0 + 15 x1 + ... + 1 x15.
+void windowSums(const uint8_t* data, size_t size, uint32_t& aOut, uint32_t& bOut) {
+    uint32_t a = 0, b = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    __m128i sums = zero, sumsBefore = zero, weighted = zero;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        sumsBefore = _mm_add_epi32(sumsBefore, sums);
+        sums = _mm_add_epi32(sums, _mm_sad_epu8(x, zero));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(x, zero), weightsLow));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), weightsHigh));
+    }
+    a = laneSum(sums);
+    b = 16 * laneSum(sumsBefore) + laneSum(weighted);
+#endif
+    for (; i < size; ++i) {
+        a += data[i];
+        b += a;
+    }
+    aOut = a;
+    bOut = b;
+}
+
+}  // namespace
+
 void RollingSum::reset(const uint8_t* data, size_t size) {
     uint32_t a = 0, b = 0;
-    for (size_t i = 0; i < size; ++i) {
-        a += data[i];
-        b += static_cast<uint32_t>(size - i) * data[i];
-    }
+    windowSums(data, size, a, b);
     a_ = static_cast<uint16_t>(a);
     b_ = static_cast<uint16_t>(b);
     len_ = static_cast<uint32_t>(size);
@@ -136,70 +180,18 @@ StrongSum strongBlockSum(const uint8_t* data, size_t size) {
     return s;
 }
 
-namespace {
-
-// Files are indexed in chunks of this many blocks, the chunks of all files
-// shared out over the cores (one large file keeps them all busy).
-constexpr uint64_t kBlocksPerChunk = 256;
-
-struct IndexJob {
-    fs::path path;
-    BlockIndexFile* entry;
-    uint64_t chunk;
-};
-
-core::Status indexChunk(const IndexJob& job) {
-    BlockIndexFile& e = *job.entry;
-    std::ifstream in(job.path, std::ios::binary);
-    if (!in) return core::fileErrorFromErrno("open", job.path);
-    const uint64_t first = job.chunk * kBlocksPerChunk;
-    const uint64_t last = std::min<uint64_t>(first + kBlocksPerChunk, e.blocks.size());
-    in.seekg(static_cast<std::streamoff>(first * e.blockSize));
-    std::vector<char> block(e.blockSize);
-    for (uint64_t b = first; b < last; ++b) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(e.blockSize, e.size - int64_t(b) * e.blockSize));
-        in.read(block.data(), static_cast<std::streamsize>(want));
-        if (in.bad()) return core::fileErrorFromErrno("read", job.path);
-        // A file that shrank while it was read would describe nothing real.
-        if (in.gcount() != static_cast<std::streamsize>(want))
-            return core::Error("file thay đổi khi đang đọc: " + job.path.string());
-        const auto* bytes = reinterpret_cast<const uint8_t*>(block.data());
-        e.blocks[b] = {weakBlockSum(bytes, want), strongBlockSum(bytes, want)};
-    }
-    return std::nullopt;
-}
-
-// Fills size, block size and block sums of each entry from the file at the
-// same position in `paths`.
-core::Status indexFiles(const std::vector<fs::path>& paths, std::vector<BlockIndexFile>& entries) {
-    std::vector<IndexJob> jobs;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        BlockIndexFile& e = entries[i];
-        const fs::path& path = paths[i];
-        std::error_code ec;
-        const auto size = fs::file_size(path, ec);
-        if (ec) return core::fileError("stat", path, ec);
-        e.size = static_cast<int64_t>(size);
-        e.blockSize = blockSizeFor(e.size);
-        e.blocks.assign((size + e.blockSize - 1) / e.blockSize, {});
-        for (uint64_t c = 0; c * kBlocksPerChunk < e.blocks.size(); ++c) jobs.push_back({path, &e, c});
-    }
-    std::vector<core::Status> errors(jobs.size());
-    core::parallelFor(jobs.size(), [&](size_t i) {
-        errors[i] = indexChunk(jobs[i]);
-        return !errors[i];
-    });
-    for (auto& err : errors)
-        if (err) return err;
-    return std::nullopt;
-}
-
-}  // namespace
-
 core::Result<BlockIndexFile> indexFile(const fs::path& path, std::string relPath, std::string sha256) {
-    std::vector<BlockIndexFile> one{{std::move(relPath), 0, std::move(sha256), 0, {}}};
-    if (auto err = indexFiles({path}, one)) return *err;
-    return std::move(one[0]);
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) return core::fileError("stat", path, ec);
+    auto digest = digestFile(path, static_cast<int64_t>(size));
+    if (!digest) return digest.error();
+    if (digest->blockError) return *digest->blockError;
+    if (!digest->blocks) return core::Error("file thay đổi khi đang đọc: " + core::pathToUtf8(path));
+    BlockIndexFile entry = std::move(*digest->blocks);
+    entry.relPath = std::move(relPath);
+    entry.sha256 = std::move(sha256);
+    return entry;
 }
 
 std::string encodeBlockIndex(const BlockIndex& index) {
@@ -265,22 +257,6 @@ core::Result<BlockIndex> decodeBlockIndex(std::string_view bytes) {
     }
     if (in.left() != 0) return invalid("thừa dữ liệu ở cuối");
     return index;
-}
-
-core::Result<std::vector<BlockIndexFile>> indexLargeFiles(const std::vector<fs::path>& paths,
-                                                          const std::vector<std::string>& relPaths) {
-    std::vector<BlockIndexFile> entries;
-    std::vector<fs::path> large;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        std::error_code ec;
-        const auto size = fs::file_size(paths[i], ec);
-        if (ec) return core::fileError("stat", paths[i], ec);
-        if (static_cast<int64_t>(size) < kBlockIndexMinFileSize || relPaths[i].size() > 0xFFFF) continue;
-        entries.push_back({relPaths[i], 0, {}, 0, {}});
-        large.push_back(paths[i]);
-    }
-    if (auto err = indexFiles(large, entries)) return *err;
-    return entries;
 }
 
 core::Status writeBlockIndex(const BlockIndex& index, const fs::path& manifestFile) {

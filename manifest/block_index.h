@@ -93,17 +93,13 @@ private:
 };
 
 // Reads `path` once and answers its entry (relPath and sha256 as given).
+// A file that changes size while it is read fails with "file thay đổi khi
+// đang đọc: <path>".
 core::Result<BlockIndexFile> indexFile(const std::filesystem::path& path, std::string relPath, std::string sha256);
 
 std::string encodeBlockIndex(const BlockIndex& index);
 // Fails with "block index không hợp lệ: <reason>".
 core::Result<BlockIndex> decodeBlockIndex(std::string_view bytes);
-
-// The entries of the files among `paths` (with their list.pak paths
-// `relPaths`) that have at least kBlockIndexMinFileSize bytes, in the given
-// order; sha256 is left empty for the caller. Reads on all cores.
-core::Result<std::vector<BlockIndexFile>> indexLargeFiles(const std::vector<std::filesystem::path>& paths,
-                                                          const std::vector<std::string>& relPaths);
 
 // Replaces "<manifestFile>.blocks" with `index` through a ".tmp" file.
 core::Status writeBlockIndex(const BlockIndex& index, const std::filesystem::path& manifestFile);

@@ -2,27 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "core/testing/temp_dir.h"
 #include "manifest/manifest_writer.h"
 #include "manifest/sha256_file.h"
+#include "manifest/testing/random_bytes.h"
 
 namespace fs = std::filesystem;
+using game::testing::randomBytes;
+using game::testing::u8;
 using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
 namespace {
-
-std::string randomBytes(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
-    return s;
-}
-
-const uint8_t* u8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 game::BlockIndex sampleIndex() {
     game::BlockIndexFile a{"data/a.pak", 70000, std::string(64, 'A'), 64 << 10, {}};

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "core/file_error.h"
 #include "core/file_open.h"
@@ -13,6 +12,7 @@
 #include "core/text.h"
 #include "manifest/block_index.h"
 #include "manifest/clean_path.h"
+#include "manifest/file_digest.h"
 #include "manifest/sha256_file.h"
 #include "manifest/update_paths.h"
 
@@ -66,29 +66,59 @@ public:
         return std::nullopt;
     }
 
-    // Hashes and sizes every collected file; the first failure in walk order
-    // wins, and files after it may be left unhashed.
+    // Hashes and sizes every collected file, and sums the blocks of the
+    // large ones in the same read; the first failure in walk order wins, and
+    // files after it may be left unhashed.
     core::Status hashAll() {
         std::vector<core::Status> errors(files_.size());
+        blocks_.assign(files_.size(), std::nullopt);
+        blockErrors_.assign(files_.size(), std::nullopt);
         core::parallelFor(files_.size(), [&](size_t i) {
-            auto hash = sha256File(files_[i]);
-            if (!hash) {
-                errors[i] = hash.error();
-                return false;
-            }
             std::error_code ec;
+            const auto before = fs::file_size(files_[i], ec);
+            const bool large = !ec && static_cast<int64_t>(before) >= kBlockIndexMinFileSize &&
+                               entries_[i].RelPath.size() <= 0xFFFF;
+            if (large) {
+                auto digest = digestFile(files_[i], static_cast<int64_t>(before));
+                if (!digest) {
+                    errors[i] = digest.error();
+                    return false;
+                }
+                entries_[i].Hash = std::move(digest->sha256);
+                blocks_[i] = std::move(digest->blocks);
+                blockErrors_[i] = std::move(digest->blockError);
+            } else {
+                auto hash = sha256File(files_[i]);
+                if (!hash) {
+                    errors[i] = hash.error();
+                    return false;
+                }
+                entries_[i].Hash = std::move(*hash);
+            }
             auto size = fs::file_size(files_[i], ec);
             if (ec) {
                 errors[i] = core::fileError("stat", files_[i], ec);
                 return false;
             }
-            entries_[i].Hash = std::move(*hash);
             entries_[i].Size = static_cast<int64_t>(size);
             return true;
         });
         for (auto& err : errors)
             if (err) return err;
         return std::nullopt;
+    }
+
+    // The block index entries of the large files, in walk order (each with
+    // its relPath, sha256 left empty), or the first failure to sum one.
+    core::Result<std::vector<BlockIndexFile>> blockEntries() {
+        std::vector<BlockIndexFile> out;
+        for (size_t i = 0; i < files_.size(); ++i) {
+            if (blockErrors_[i]) return *blockErrors_[i];
+            if (!blocks_[i]) continue;
+            blocks_[i]->relPath = entries_[i].RelPath;
+            out.push_back(std::move(*blocks_[i]));
+        }
+        return out;
     }
 
     std::vector<UpdateManifestEntry>& entries() { return entries_; }
@@ -98,6 +128,8 @@ private:
     fs::path source_, output_, index_;
     std::vector<fs::path> files_;               // absolute, walk order
     std::vector<UpdateManifestEntry> entries_;  // same order as files_
+    std::vector<std::optional<BlockIndexFile>> blocks_;  // same order, large files only
+    std::vector<core::Status> blockErrors_;              // same order
 };
 
 core::Status writeFile(const fs::path& path, const std::string& text) {
@@ -120,15 +152,9 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
 
     ManifestWalk walk(sourceDir, outputFile);
     core::Status walkError = walk.walk(sourceDir, "");
-    // The block index reads the large files while they are hashed.
-    std::vector<std::string> relPaths;
-    for (const auto& e : walk.entries()) relPaths.push_back(e.RelPath);
-    std::optional<core::Result<std::vector<BlockIndexFile>>> indexed;
-    std::thread indexer([&] { indexed = indexLargeFiles(walk.files(), relPaths); });
-    core::Status hashError = walk.hashAll();
-    indexer.join();
-    if (hashError) return core::Error("Tạo manifest thất bại", *hashError);
+    if (auto hashError = walk.hashAll()) return core::Error("Tạo manifest thất bại", *hashError);
     if (walkError) return core::Error("Tạo manifest thất bại", *walkError);
+    auto indexed = walk.blockEntries();
 
     // Sorted by the lower-cased path; the walk's order breaks ties.
     std::vector<std::pair<std::string, UpdateManifestEntry>> keyed;
@@ -157,11 +183,11 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
     // The block index goes first: when it cannot be written, the previous
     // manifest stays as it was. It lists its files in manifest order, each
     // with the hash list.pak gives it.
-    if (!*indexed) return core::Error(kBlockIndexWriteFailed, indexed->error());
+    if (!indexed) return core::Error(kBlockIndexWriteFailed, indexed.error());
     BlockIndex index;
     for (const auto& e : manifest.entries) {
         if (e.Size < kBlockIndexMinFileSize) continue;
-        for (auto& f : indexed->value()) {
+        for (auto& f : indexed.value()) {
             if (f.relPath != e.RelPath || f.size != e.Size) continue;
             f.sha256 = e.Hash;
             index.files.push_back(std::move(f));

@@ -3,6 +3,7 @@ import { createRoot } from 'react-dom/client';
 import { BrowserRouter } from 'react-router-dom';
 
 import { beginAdminSessionCheck } from '../shared/admin-session/AdminAuthProvider';
+import { preloadPlayerClient } from '../shared/api/player-api';
 import '../shared/styles/base.css';
 import { routePathOf } from './route-path';
 import { PageRoutes, preloadRouteAt } from './router';
@@ -25,8 +26,10 @@ const render = () =>
     </StrictMode>,
   );
 
-// The operator session check runs beside the route's chunks.
+// The operator session check runs beside the route's chunks, and so does the
+// fetching of the player client, which the page's first requests wait for.
 beginAdminSessionCheck();
+preloadPlayerClient();
 
 // The page's own chunk loads beside the shell; render once it is here. A
 // chunk that fails to load still renders, and the route reports it.

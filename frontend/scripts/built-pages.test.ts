@@ -224,9 +224,9 @@ describe.skipIf(!existsSync(chromiumPath))('pages in a browser', () => {
 
   // Every file a page file names is used, and what the page shows first
   // waits for nothing the shell fetches once it runs. Besides them a page
-  // fetches only code it loads on first use after its first paint: the
-  // player client with what it imports (axios, the API base), with the
-  // page's first request.
+  // fetches only the player client with what it imports (axios, the API
+  // base), which the shell starts fetching beside the route's chunks for
+  // the page's first requests; the first paint does not wait for it.
   const LOADED_ON_FIRST_USE = /^assets\/(?:axios|player-client|base-url)-[\w-]+\.js$/;
   it.each([
     ['/', 'index.html', ['HomePage']],

@@ -4,7 +4,7 @@ import Cookies from 'js-cookie';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 
 import { savePlayerTokens } from './player-tokens';
-import { subscribePlayerUnauthorized } from './player-api';
+import { loadPlayerApi, preloadPlayerClient, subscribePlayerUnauthorized } from './player-api';
 import { playerApi, resetPlayerApiForTests } from './player-client';
 
 // Answers every request with the given status and records what was sent.
@@ -37,6 +37,15 @@ afterEach(() => {
 });
 
 describe('playerApi', () => {
+  it('is not made when its code is fetched early: the first request reads the base', async () => {
+    window.qvConfig = { apiBaseUrl: 'http://before/api' } as Window['qvConfig'];
+    preloadPlayerClient();
+    window.qvConfig = { apiBaseUrl: 'http://at-first-request/api' } as Window['qvConfig'];
+    const client = await loadPlayerApi();
+    expect(client.defaults.baseURL).toBe('http://at-first-request/api');
+    expect(client).toBe(playerApi());
+  });
+
   it('is one client per page load, made on the base of that moment', () => {
     window.qvConfig = { apiBaseUrl: 'http://first/api' } as Window['qvConfig'];
     const client = playerApi();

@@ -15,8 +15,7 @@ let loaded: ClientModule | null = null;
 let loading: Promise<ClientModule> | null = null;
 const unauthorizedListeners = new Set<() => void>();
 
-/** The shared player client, loading its code on the first call. */
-export async function loadPlayerApi(): Promise<AxiosInstance> {
+function loadClientModule(): Promise<ClientModule> {
   loading ??= import('./player-client').then(
     (module) => (loaded = module),
     (failure: unknown) => {
@@ -25,7 +24,22 @@ export async function loadPlayerApi(): Promise<AxiosInstance> {
       throw failure;
     },
   );
-  return (loaded ?? (await loading)).playerApi();
+  return loading;
+}
+
+/** The shared player client, loading its code on the first call. */
+export async function loadPlayerApi(): Promise<AxiosInstance> {
+  return (loaded ?? (await loadClientModule())).playerApi();
+}
+
+/**
+ * Starts fetching the client's code without making the client (its API base
+ * is read at the first request). Every page asks the portal for its settings
+ * right after its first render, so the code is fetched beside the page's own
+ * chunks rather than after them; a failure here is left to that request.
+ */
+export function preloadPlayerClient(): void {
+  loadClientModule().catch(() => undefined);
 }
 
 /**
