@@ -23,8 +23,14 @@ std::string joinCleanText(std::string_view base, std::string_view rel);
 bool isWithin(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // Whether two paths name the same file: both made absolute and cleaned
-// (left as given when they cannot be made absolute), then compared exactly;
-// this platform's file names are case-sensitive.
+// (left as given when they cannot be made absolute), then compared as the
+// system compares file names: exactly on POSIX, sameWindowsPathText on
+// Windows.
 bool samePath(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Two absolute Windows paths as UTF-8 text: "\\" and "/" are one separator,
+// both are cleaned, and names compare case-insensitively as Windows does
+// (core::equalAsWindowsNames).
+bool sameWindowsPathText(std::string_view a, std::string_view b);
 
 }  // namespace game
