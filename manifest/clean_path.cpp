@@ -37,7 +37,10 @@ std::string cleanPath(std::string_view path) {
 }
 
 std::filesystem::path joinClean(const std::filesystem::path& base, std::string_view rel) {
-    return core::pathFromUtf8(joinCleanText(core::genericPathUtf8(base), rel));
+    auto joined = core::pathFromUtf8(joinCleanText(core::genericPathUtf8(base), rel));
+    // In the system's own form: the text of an answer ("exePath") shows
+    // backslashes on Windows, as every other path it answers.
+    return joined.make_preferred();
 }
 
 std::string joinCleanText(std::string_view base, std::string_view rel) {

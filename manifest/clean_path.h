@@ -14,7 +14,8 @@ std::string cleanPath(std::string_view path);
 
 // `base` joined with `rel` and cleaned. `rel` is always taken relative to
 // `base` (a leading "/" does not make it absolute) and backslashes in it are
-// separators, so a Windows-written name lands where it would there.
+// separators, so a Windows-written name lands where it would there. The
+// result uses the system's preferred separator.
 std::filesystem::path joinClean(const std::filesystem::path& base, std::string_view rel);
 // The same as text, for callers that query many paths and need no path object.
 std::string joinCleanText(std::string_view base, std::string_view rel);
