@@ -128,4 +128,17 @@ describe.skipIf(!linked)('tavrin.exe under Wine', () => {
     expect(readFileSync(log, 'utf8')).toContain('manhinh = 0');
     await snapshot(page, 'windows-launcher-launched');
   });
+
+  it('without Edge, ends once its pages are closed, as the notice says', async () => {
+    const ended = new Promise<number | null>((resolve) => launcher?.once('exit', (code) => resolve(code)));
+    await page.close();
+    // The page's event stream ends with it; the stream's heartbeat (every
+    // 5 s) notices it gone, and the launcher waits 10 s for a reload.
+    const code = await Promise.race([ended, new Promise<string>((resolve) => setTimeout(() => resolve('still running'), 60_000))]);
+    expect(code).toBe(0);
+    // Its standard error (replayed once it ended) carries the notice.
+    expect(launcherOutput).toContain('chạy cho đến khi bạn đóng mọi trang của launcher');
+    // The demo client it started is not its child: it ran and wrote its log.
+    expect(existsSync(join(dir, 'game-demo.log'))).toBe(true);
+  }, 90_000);
 });
