@@ -17,6 +17,12 @@ endif()
 # Everything the Windows build links is static: tavrin.exe is one file that
 # needs only the system's DLLs.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# Threads get 8 MiB of stack, as on Linux (the PE default is 2 MiB). The
+# HTTP library matches every request path against its route patterns with
+# std::regex, which recurses once per character: with 2 MiB a path of about
+# 5,000 characters, which any local web page can send to the loopback
+# server, overflowed a worker's stack.
+add_link_options(-Wl,--stack,8388608)
 # UTF-8 inside, UTF-16 (the W functions) at every Win32 call; Windows 10 API.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
 # Test sources with many templates pass COFF's default section count.

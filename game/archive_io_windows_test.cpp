@@ -1,5 +1,5 @@
 // Archives on Windows through tar.exe, with the tests' stand-in tar.exe
-// first on the program search path (Wine carries no tar.exe of its own).
+// first on the program search path (testing/stand_in_tar_on_path.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,20 +19,6 @@ using testing_support::TempDir;
 using testing_support::writeFile;
 
 namespace {
-
-// Built beside this test program, in "stand_in_tar".
-const fs::path kStandInDir = platform::executablePath().value_or(fs::path()).parent_path() / "stand_in_tar";
-
-// Puts the stand-in's folder first on PATH for the whole test program.
-class StandInTarOnPath : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const wchar_t* old = _wgetenv(L"PATH");
-        std::wstring path = kStandInDir.native() + L";" + (old ? old : L"");
-        _wputenv_s(L"PATH", path.c_str());
-    }
-};
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new StandInTarOnPath);
 
 // Has the stand-in record its calls in a file of the test's own.
 class TarCallLog {

@@ -4,6 +4,7 @@
 
 #include "core/path_text.h"
 #include "core/text.h"
+#include "core/windows_case.h"
 
 namespace game {
 
@@ -36,7 +37,10 @@ std::string cleanPath(std::string_view path) {
 }
 
 std::filesystem::path joinClean(const std::filesystem::path& base, std::string_view rel) {
-    return core::pathFromUtf8(joinCleanText(core::genericPathUtf8(base), rel));
+    auto joined = core::pathFromUtf8(joinCleanText(core::genericPathUtf8(base), rel));
+    // In the system's own form: the text of an answer ("exePath") shows
+    // backslashes on Windows, as every other path it answers.
+    return joined.make_preferred();
 }
 
 std::string joinCleanText(std::string_view base, std::string_view rel) {
@@ -57,12 +61,26 @@ bool isWithin(const std::filesystem::path& root, const std::filesystem::path& pa
 }
 
 bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
-    auto normal = [](const std::filesystem::path& p) {
+    auto absoluteText = [](const std::filesystem::path& p) {
         std::error_code ec;
         auto abs = std::filesystem::absolute(p, ec);
-        return cleanPath(core::genericPathUtf8(ec ? p : abs));
+        return core::genericPathUtf8(ec ? p : abs);
     };
-    return normal(a) == normal(b);
+#ifdef _WIN32
+    return sameWindowsPathText(absoluteText(a), absoluteText(b));
+#else
+    return cleanPath(absoluteText(a)) == cleanPath(absoluteText(b));
+#endif
+}
+
+bool sameWindowsPathText(std::string_view a, std::string_view b) {
+    auto normal = [](std::string_view p) {
+        std::string slashes(p);
+        for (char& c : slashes)
+            if (c == '\\') c = '/';
+        return cleanPath(slashes);
+    };
+    return core::equalAsWindowsNames(normal(a), normal(b));
 }
 
 }  // namespace game

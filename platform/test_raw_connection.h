@@ -3,6 +3,7 @@
 // the way no HTTP client library lets them: half a request, a trickle of
 // header lines, bytes that are not HTTP, or nothing at all.
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,8 +27,9 @@ public:
     std::string readUntilClosed(std::chrono::milliseconds patience, bool* closed = nullptr);
 
 private:
-    explicit RawConnection(int fd) : fd_(fd) {}
-    int fd_;
+    // A file descriptor, or a SOCKET on Windows.
+    explicit RawConnection(std::intptr_t fd) : fd_(fd) {}
+    std::intptr_t fd_;
 };
 
 }  // namespace platform::testing

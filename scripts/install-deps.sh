@@ -27,6 +27,8 @@ packages=(
   # its tests headless, dpkg-dev for `apt-get source` of the libraries Debian
   # ships for Windows only as source
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 dpkg-dev
+  # zlib for Windows: the tests' stand-in tar.exe inflates deflated ZIP entries
+  libz-mingw-w64-dev
   # libsodium's source package has no configure script: autoreconf makes it
   autoconf automake libtool
 )

@@ -3,10 +3,11 @@
 //   tavrin-portal --listen 127.0.0.1:8080 --data DIR [--allow-origin ORIGIN]...
 //                 [--allow-private-fetch] [--public-url URL]
 //                 [--admin-token-ttl SECONDS] [--fast-password-hash]
-//                 [--signing-key FILE] [--signature-days N]
+//                 [--signing-key FILE] [--signature-days N] [--demo-client DIR]
 //   tavrin-portal keygen --out DIR
 //   tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ int usage(const std::string& why) {
     std::cerr << "tavrin-portal: " << why << "\n"
               << "usage: tavrin-portal --listen HOST:PORT --data DIR [--allow-origin ORIGIN]... "
                  "[--allow-private-fetch] [--public-url URL] [--admin-token-ttl SECONDS] "
-                 "[--fast-password-hash] [--signing-key FILE] [--signature-days N]\n"
+                 "[--fast-password-hash] [--signing-key FILE] [--signature-days N] [--demo-client DIR]\n"
               << "       tavrin-portal keygen --out DIR\n"
               << "       tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]\n";
     return 2;
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     portal::PortalOptions opt;
     std::optional<std::string> signingKey = env("TAVRIN_PORTAL_SIGNING_KEY");
     opt.dataDir = "portal-data";
+    std::optional<std::filesystem::path> demoClientDir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -88,6 +90,12 @@ int main(int argc, char** argv) {
             opt.allowPrivateFetch = true;
         } else if (a == "--fast-password-hash") {
             opt.fastPasswordHash = true;
+        } else if (a == "--demo-client") {
+            // The folder whose game.exe a new demo world publishes (the
+            // Windows build's, say); default: demo-client beside this program.
+            auto v = value();
+            if (!v || v->empty()) return usage("--demo-client needs a folder");
+            demoClientDir = *v;
         } else {
             return usage("unknown option " + a);
         }
@@ -102,7 +110,10 @@ int main(int argc, char** argv) {
     }
     opt.adminPassword = env("TAVRIN_PORTAL_ADMIN_PASSWORD");
     opt.playerPassword = env("TAVRIN_PORTAL_PLAYER_PASSWORD");
-    if (auto exe = platform::executablePath()) opt.demoClientDir = exe->parent_path() / "demo-client";
+    if (demoClientDir)
+        opt.demoClientDir = *demoClientDir;
+    else if (auto exe = platform::executablePath())
+        opt.demoClientDir = exe->parent_path() / "demo-client";
 
     auto server = portal::PortalServer::create(std::move(opt));
     if (!server) {

@@ -98,6 +98,9 @@ TEST(DownloadWatch, NamesPartialDownloads) {
 }
 
 TEST(DownloadWatch, FindsAndMakesTheDownloadsFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names the Downloads folder itself (a known folder), not through $HOME and XDG files";
+#else
     auto home = freshDir("tavrin-watch-home");
     ::setenv("HOME", home.c_str(), 1);
     ::unsetenv("XDG_CONFIG_HOME");
@@ -113,6 +116,7 @@ TEST(DownloadWatch, FindsAndMakesTheDownloadsFolder) {
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().text(), "không tìm thấy thư mục Downloads");
     fs::remove_all(home);
+#endif
 }
 
 }  // namespace

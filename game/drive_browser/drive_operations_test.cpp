@@ -9,6 +9,7 @@
 #include "game/archive_io.h"
 #include "game/drive_browser/testing/fake_drive_host.h"
 #include "game/testing/game_rig.h"
+#include "platform/user_dirs.h"
 
 namespace {
 
@@ -19,15 +20,27 @@ using testing_support::readFile;
 const game::WatchTiming kFast{20ms, 60s, 3};
 
 // The launcher's world for one call: the game rig, $HOME (with Downloads)
-// inside it, and a download host on loopback.
+// inside it, and a download host on loopback. Windows has one Downloads
+// folder per user whatever $HOME says: there the rig uses it (CTest runs
+// these tests one at a time there) and leaves it as it found it.
 struct DriveRig : game::testing::GameRig {
     testing_support::LoopbackServer http;
     std::string zip;
     std::atomic<int> requests{0};
+#ifdef _WIN32
+    fs::path userDownloads = platform::userSpecialDir("DOWNLOAD", "Downloads");
+    ~DriveRig() {
+        std::error_code ec;
+        fs::remove(userDownloads / "client.zip", ec);
+    }
+#endif
 
     DriveRig() {
+#ifndef _WIN32
         ::setenv("HOME", (root / "home").c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
+#endif
+        fs::create_directories(downloads());
         fs::create_directories(root / "tmp");
         EXPECT_FALSE(game::writeZip(root / "tmp" / "pack.zip", {{"direct/game.exe", "the game"}}));
         zip = readFile(root / "tmp" / "pack.zip");
@@ -40,7 +53,19 @@ struct DriveRig : game::testing::GameRig {
             res.status = 404;
         });
     }
+    // Where the archive's "direct/game.exe" lands: 7-Zip's path drops the
+    // wrapping folder; the Windows build carries no 7-Zip, and its built-in
+    // reader (tar.exe) writes the archive as it is.
+#ifdef _WIN32
+    fs::path unpackedExe() const { return gameDir() / "direct" / "game.exe"; }
+#else
+    fs::path unpackedExe() const { return gameDir() / "game.exe"; }
+#endif
+#ifdef _WIN32
+    fs::path downloads() const { return userDownloads; }
+#else
     fs::path downloads() const { return root / "home" / "Downloads"; }
+#endif
     std::vector<std::string> messages() const {
         std::vector<std::string> out;
         for (const auto& r : ctx.records()) out.push_back(r.value("phase", "") + "|" + r.value("message", ""));
@@ -69,7 +94,7 @@ TEST(DriveOperations, AnswersTheExePathJoinedByThePathCleaner) {
         rig.configure([&](launcher::AppConfig& c) { c.GameExeName = name; });
         auto result = game::openDriveBrowser(rig.env, nullptr, rig.http.url("/files/pack.zip"), kFast);
         ASSERT_TRUE(result.ok()) << name << ": " << result.error().text();
-        EXPECT_EQ((*result)["exePath"], (rig.gameDir() / want).string()) << name;
+        EXPECT_EQ((*result)["exePath"], (rig.gameDir() / want).make_preferred().string()) << name;
     }
 }
 
@@ -89,7 +114,7 @@ TEST(DriveOperations, StagesAndExtractsTheArchiveTheWindowDownloaded) {
     EXPECT_EQ((*result)["filename"], "client.zip");
     EXPECT_EQ((*result)["gameDir"], rig.gameDir().string());
     EXPECT_EQ((*result)["exePath"], (rig.gameDir() / "game.exe").string());
-    EXPECT_EQ(readFile(rig.gameDir() / "game.exe"), "the game");
+    EXPECT_EQ(readFile(rig.unpackedExe()), "the game");
     EXPECT_FALSE(fs::exists(rig.downloads() / "client.zip"));
     ASSERT_EQ(host.requests.size(), 1u);
     EXPECT_EQ(host.requests[0].dataDir, rig.root / "data" / "drive-webview2");
@@ -107,7 +132,7 @@ TEST(DriveOperations, WithoutWindowsFallsBackToTheDirectDownload) {
     auto result = game::openDriveBrowser(rig.env, nullptr, rig.http.url("/files/pack.zip"), kFast);
     ASSERT_TRUE(result.ok()) << result.error().text();
     EXPECT_EQ((*result)["filename"], "pack.zip");
-    EXPECT_EQ(readFile(rig.gameDir() / "game.exe"), "the game");
+    EXPECT_EQ(readFile(rig.unpackedExe()), "the game");
     EXPECT_TRUE(rig.sawMessage("WebView2 không mở được, chuyển sang tải trực tiếp..."));
     EXPECT_EQ(rig.requests, 1);
 

@@ -137,6 +137,7 @@ TEST(SelfUpdate, QuotesShellWordsSafely) {
         {"$(rm -rf x)`y`\"z\"", "'$(rm -rf x)`y`\"z\"'"},
     };
     for (const auto& c : cases) EXPECT_EQ(launcher::shellSingleQuote(c.in), c.out);
+#ifndef _WIN32  // Windows has no POSIX shell to read them back
     // The shell reads each quoted word back unchanged.
     for (const auto& c : cases) {
         auto dir = freshDir("tavrin-quote-test");
@@ -146,9 +147,13 @@ TEST(SelfUpdate, QuotesShellWordsSafely) {
         EXPECT_EQ(readFile(dir / "out"), c.in);
         fs::remove_all(dir);
     }
+#endif
 }
 
 TEST(SelfUpdate, SwapScriptReplacesAndRestartsTheTargetThenCleansUp) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the POSIX shell swap; Windows' batch swap runs under cmd in self_update_swap_win32_test";
+#endif
     // Folder names that would break an unquoted script.
     auto root = freshDir("tavrin-swap-test");
     auto appDir = root / "it's $HOME `x`";

@@ -31,8 +31,9 @@ constexpr const char* kReservedPrefix = "/__shell/";
 // Request bodies above this are refused before they reach a handler.
 constexpr size_t kMaxBodyBytes = 32u << 20;
 // An idle event stream sends a comment this often, so a vanished page is
-// noticed and its listener removed.
-constexpr std::chrono::seconds kHeartbeat{15};
+// noticed and its listener removed (without Edge, the Windows launcher ends
+// once its pages are gone: this bounds how long that takes).
+constexpr std::chrono::seconds kHeartbeat{5};
 // How long an answer waits for the streams to write the records its call
 // emitted. A stream that takes longer is stuck; the answer goes anyway.
 constexpr std::chrono::seconds kRecordsBeforeAnswer{1};

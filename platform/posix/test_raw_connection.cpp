@@ -26,11 +26,11 @@ core::Result<std::unique_ptr<RawConnection>> RawConnection::open(int port) {
     return std::unique_ptr<RawConnection>(new RawConnection(fd));
 }
 
-RawConnection::~RawConnection() { ::close(fd_); }
+RawConnection::~RawConnection() { ::close(static_cast<int>(fd_)); }
 
 bool RawConnection::send(std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        ssize_t n = ::send(static_cast<int>(fd_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes.remove_prefix(static_cast<size_t>(n));
@@ -45,12 +45,12 @@ std::string RawConnection::readUntilClosed(std::chrono::milliseconds patience, b
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return out;
-        pollfd p{fd_, POLLIN, 0};
+        pollfd p{static_cast<int>(fd_), POLLIN, 0};
         int r = ::poll(&p, 1, static_cast<int>(left.count()));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return out;
         char buf[4096];
-        ssize_t n = ::recv(fd_, buf, sizeof(buf), 0);
+        ssize_t n = ::recv(static_cast<int>(fd_), buf, sizeof(buf), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (closed) *closed = true;

@@ -29,8 +29,9 @@ std::vector<std::string> edgeCandidates(const EdgePlaces& places);
 std::vector<std::string> edgeAppArgs(const std::string& url, const std::string& userDataDir);
 
 // The line shown when no Edge was found and the default browser got the
-// address.
+// address: the launcher runs until its pages are closed (PagesGoneWatch).
 inline constexpr const char* kNoEdgeNotice =
-    "Không tìm thấy Microsoft Edge: launcher mở trong trình duyệt mặc định. Giữ cửa sổ này mở khi chơi.";
+    "Không tìm thấy Microsoft Edge: launcher mở trong trình duyệt mặc định và chạy cho đến khi bạn đóng "
+    "mọi trang của launcher.";
 
 }  // namespace desktop

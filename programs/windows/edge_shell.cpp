@@ -15,6 +15,7 @@
 #include "platform/windows/system_values.h"
 #include "platform/windows/wide_text.h"
 #include "programs/windows/edge_command.h"
+#include "programs/windows/pages_gone_watch.h"
 #include "programs/wiring/window_transport.h"
 
 namespace desktop {
@@ -79,8 +80,8 @@ core::Status EdgeShell::run() {
     core::Status failed;
     if (edge.empty()) {
         // No Edge: the default browser shows the pages, and the launcher runs
-        // until it is asked to quit (the address line lets the player reopen
-        // them).
+        // until it is asked to quit or the player has closed its pages (the
+        // address line opens them in any browser meanwhile).
         // Standard output carries the address line alone, as tavrin-serve
         // prints it; the notice goes to standard error.
         std::fprintf(stderr, "%s\n", kNoEdgeNotice);
@@ -89,8 +90,19 @@ core::Status EdgeShell::run() {
         (void)platform::win::openInDefaultBrowser(url);
         // Said on screen too; the box must not hold up the launcher.
         std::thread([] { platform::win::showMessageBox("Tavrin", kNoEdgeNotice, platform::win::kInformationBox); }).detach();
+        PagesGoneWatch pages;
         std::unique_lock<std::mutex> lock(s.mu);
-        s.changed.wait(lock, [&] { return s.closeAccepted; });
+        while (!s.closeAccepted) {
+            s.changed.wait_for(lock, std::chrono::milliseconds(250));
+            if (s.closeAccepted || !pages.pagesGone(s.server->listenerCount(), PagesGoneWatch::Clock::now())) continue;
+            // The usual close: the before-close hook may keep the launcher
+            // (a self-update in progress quits it itself); then the pages
+            // must come and go again.
+            lock.unlock();
+            quit();
+            lock.lock();
+            pages = PagesGoneWatch();
+        }
     } else {
         const auto args = edgeAppArgs(url, platform::win::pathText(s.settings.edgeDataDir));
         for (;;) {

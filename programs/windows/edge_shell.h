@@ -3,7 +3,8 @@
 // transport and shown in Microsoft Edge's application mode (a window without
 // browser chrome, with a profile of its own). The launcher ends when that
 // Edge process ends. Without Edge the default browser gets the address and
-// the address line is printed, as tavrin-serve prints it.
+// the address line is printed, as tavrin-serve prints it; the launcher then
+// ends once its pages have been closed (PagesGoneWatch).
 //
 // A WebView2 window can take this class's place where the SDK exists: it
 // implements the same shell::Context and DevtoolsHost as the GTK window.
