@@ -114,7 +114,9 @@ TEST_F(LoopbackConnectionsTest, ConnectionsWithoutAValidRequestHeadAreDroppedQui
         auto conn = connect();
         ASSERT_TRUE(conn);
         auto start = std::chrono::steady_clock::now();
-        if (!c.bytes.empty()) ASSERT_TRUE(conn->send(c.bytes));
+        if (!c.bytes.empty()) {
+            ASSERT_TRUE(conn->send(c.bytes));
+        }
         bool closed = false;
         std::string answer = conn->readUntilClosed(4s, &closed);
         EXPECT_TRUE(closed) << c.what;
