@@ -17,13 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 
 std::unique_ptr<PortalServer> boundPortal(const std::filesystem::path& dataDir) {
-    PortalOptions o;
-    o.port = 0;
-    o.dataDir = dataDir;
-    o.fastPasswordHash = true;
-    o.adminPassword = kAdminPassword;
-    o.playerPassword = kPlayerPassword;
-    auto s = PortalServer::create(std::move(o));
+    auto s = PortalServer::create(testPortalOptions(dataDir));
     EXPECT_TRUE(s.ok()) << s.error().text();
     if (!s.ok()) return nullptr;
     EXPECT_TRUE((*s)->bind().ok());

@@ -4,14 +4,19 @@
 
 namespace portal::test {
 
-void PortalFixture::SetUp() {
-    dataDir = testing_support::makeUniqueTempDir("tavrin-portal-test-");
+PortalOptions testPortalOptions(const std::filesystem::path& dataDir) {
     PortalOptions o;
     o.port = 0;
     o.dataDir = dataDir;
     o.fastPasswordHash = true;
     o.adminPassword = kAdminPassword;
     o.playerPassword = kPlayerPassword;
+    return o;
+}
+
+void PortalFixture::SetUp() {
+    dataDir = testing_support::makeUniqueTempDir("tavrin-portal-test-");
+    PortalOptions o = testPortalOptions(dataDir);
     o.clock = [this] { return now.load(); };
     configure(o);
     auto s = PortalServer::create(std::move(o));

@@ -18,6 +18,10 @@ namespace portal::test {
 inline constexpr const char* kAdminPassword = "quan-tri-thu-nghiem";
 inline constexpr const char* kPlayerPassword = "nguoi-choi-thu";
 
+// Options of a test portal: port chosen at bind, `dataDir`, fast hashing,
+// the test passwords.
+PortalOptions testPortalOptions(const std::filesystem::path& dataDir);
+
 class PortalFixture : public ::testing::Test {
 protected:
     void SetUp() override;
