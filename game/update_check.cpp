@@ -9,8 +9,9 @@
 #include "manifest/clean_path.h"
 #include "manifest/manifest_reader.h"
 #include "manifest/sha256_file.h"
+#include "game/entry_kinds_ahead.h"
+#include "manifest/update_paths.h"
 #include "manifest/update_signature.h"
-#include "platform/folder_stat.h"
 
 namespace fs = std::filesystem;
 
@@ -92,27 +93,10 @@ private:
     size_t next_ = 0;
 };
 
-// joinClean(root, rel) for the cursor's paths, which come cleaned (plain
-// names that never climb): joined to the cleaned root they need no cleaning.
-std::string localPathOf(const std::string& cleanRoot, const std::string& rel) {
-    if (cleanRoot == ".") return rel;
-    std::string path;
-    path.reserve(cleanRoot.size() + 1 + rel.size());
-    path += cleanRoot;
-    if (cleanRoot != "/") path += '/';
-    path += rel;
-    return path;
-}
-
-// Why `item` needs downloading, or "" when the local file is current.
-// `hash` is the local file's, computed beforehand for hash-checked entries.
-// Entries outside the hash-check set only need to exist as a file: they are
-// queried through `folders`, which keeps each folder open between entries.
-const char* staleReason(const UpdateItem& item, const std::string& cleanRoot, bool hashChecked,
-                        const std::string& hash, platform::FolderStat& folders) {
-    const std::string localPath = localPathOf(cleanRoot, item.RelPath);
-    if (!hashChecked) return folders.kindOf(localPath) == platform::PathKind::other ? "" : "missing";
-    const fs::path local(localPath);
+// Why a hash-checked `item` needs downloading, or "" when the local file is
+// current. `hash` is the local file's, computed beforehand.
+const char* hashCheckedReason(const UpdateItem& item, const std::string& cleanRoot, const std::string& hash) {
+    const fs::path local(joinCleanUpdatePath(cleanRoot, item.RelPath));
     std::error_code ec;
     auto st = fs::status(local, ec);
     if (ec || !fs::exists(st) || fs::is_directory(st)) return "missing";
@@ -155,18 +139,24 @@ core::Json checkUpdates(const GameEnv& env) {
     // check) rather than held a second time as parsed entries.
     std::set<std::string> hashChecked = parseUpdateHashFiles(config.GameUpdateHashFiles);
     fs::path root = env.gameDir();
+    const std::string cleanRoot = cleanPath(root.string());
+    // Entries outside the hash-check set only need to exist as a file; those
+    // queries start at once, beside the counting and the hashing.
+    EntryKindsAhead kinds(list->text, cleanRoot, hashChecked);
     const int64_t total = countItems(list->text);
     PrehashedFiles prehashed(list->text, hashChecked, root);
 
     core::Json updates = core::Json::array();
     int64_t checked = 0;
-    const std::string cleanRoot = cleanPath(root.string());
-    platform::FolderStat folders;
     UpdateManifestCursor cursor(list->text);
     for (UpdateItem item; cursor.next(item);) {
-        bool inSet = !hashChecked.empty() && hashChecked.count(item.RelPath) > 0;
-        const std::string& hash = inSet && !item.Hash.empty() ? prehashed.hashOf(checked) : std::string();
-        const char* reason = staleReason(item, cleanRoot, inSet, hash, folders);
+        const char* reason;
+        if (!hashChecked.empty() && hashChecked.count(item.RelPath) > 0) {
+            const std::string& hash = !item.Hash.empty() ? prehashed.hashOf(checked) : std::string();
+            reason = hashCheckedReason(item, cleanRoot, hash);
+        } else {
+            reason = kinds.kindOf(checked) == platform::PathKind::other ? "" : "missing";
+        }
         if (*reason)
             updates.push_back(
                 core::Json{{"relPath", item.RelPath}, {"hash", item.Hash}, {"size", item.Size}, {"reason", reason}});

@@ -77,4 +77,14 @@ bool shouldSkipClientManifestFile(std::string_view relPath, std::string_view bas
     return core::endsWith(base, ".tmp") || core::endsWith(base, ".part") || core::endsWith(base, ".log");
 }
 
+std::string joinCleanUpdatePath(const std::string& cleanRoot, std::string_view cleanRel) {
+    if (cleanRoot == ".") return std::string(cleanRel);
+    std::string path;
+    path.reserve(cleanRoot.size() + 1 + cleanRel.size());
+    path += cleanRoot;
+    if (cleanRoot != "/") path += '/';
+    path += cleanRel;
+    return path;
+}
+
 }  // namespace game

@@ -26,4 +26,8 @@ std::string escapeUpdateURLPath(std::string_view path);
 // in ".tmp", ".part" or ".log" (any letter case).
 bool shouldSkipClientManifestFile(std::string_view relPath, std::string_view baseName);
 
+// A cleaned relative path (as the manifest cursor answers it) joined to a
+// cleaned root; neither needs cleaning again.
+std::string joinCleanUpdatePath(const std::string& cleanRoot, std::string_view cleanRel);
+
 }  // namespace game
