@@ -1,13 +1,12 @@
 #include "manifest/file_digest.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/file_error.h"
@@ -26,11 +25,13 @@ namespace {
 // for a core's cache between the read and the hashing, large enough that
 // handing one to the helper costs nothing beside its hashing.
 constexpr size_t kMinChunk = size_t(256) << 10;
-// Chunks in memory at once: the one being read and those the helper holds.
-constexpr size_t kSlots = 4;
-// When this many chunks wait for the helper, the reader sums the next one's
-// blocks itself (the helper's core is busy with something else).
-constexpr size_t kBacklog = 2;
+// Chunks in memory at once.
+constexpr size_t kSlots = 6;
+// Chunks the helper keeps read ahead of the whole-file hash.
+constexpr size_t kReadAhead = 2;
+// When more chunks than this wait for their block sums, the calling thread
+// sums the next one's blocks itself (the helper's core is busy elsewhere).
+constexpr size_t kBacklog = 3;
 
 StrongSum strongFrom(const std::array<uint8_t, 32>& digest) {
     StrongSum s;
@@ -99,54 +100,25 @@ struct PlainMethod {
     }
 };
 
-// Whether the helper gets the block sums of the next stretch of a file.
-// Sharing wins when the other core is free: the calling thread then only
-// hashes the file, about one hash's time. With that core busy (other
-// programs, other files) one thread doing both hashes in one pass costs
-// less in all. Which holds changes while a large file is read, so the two
-// ways are timed on a stretch each now and then, and the faster one serves
-// the stretches in between.
-class ShareChooser {
-public:
-    bool share(uint64_t offset) {
-        if (offset < stretchEnd_) return sharing_;
-        const auto now = std::chrono::steady_clock::now();
-        if (stretch_ > 0) {
-            const double took = std::chrono::duration<double>(now - stretchStart_).count();
-            if (stretch_ % kRound == 1) sharedTook_ = took;
-            if (stretch_ % kRound == 2) preferShared_ = sharedTook_ <= took;
-        }
-        // Each round: one stretch shared, one not, then the faster way.
-        const uint64_t inRound = stretch_ % kRound;
-        sharing_ = inRound == 0 ? true : inRound == 1 ? false : preferShared_;
-        ++stretch_;
-        stretchStart_ = now;
-        stretchEnd_ = offset + kStretch;
-        return sharing_;
-    }
-
-private:
-    static constexpr uint64_t kStretch = uint64_t(16) << 20;
-    static constexpr uint64_t kRound = 8;
-    uint64_t stretch_ = 0, stretchEnd_ = 0;
-    bool sharing_ = true, preferShared_ = true;
-    double sharedTook_ = 0;
-    std::chrono::steady_clock::time_point stretchStart_;
-};
-
-// Reads the file on the calling thread, which hashes the whole file as it
-// goes (that hash is sequential); the chunks' block sums go to a helper
-// thread, unless it is behind or ShareChooser finds one thread faster, and
-// then the calling thread works them out in the same pass as the
-// whole-file hash.
+// Reads a file chunk by chunk; each chunk has two jobs: its part of the
+// whole-file hash, which is sequential and done by the calling thread in
+// file order, and its blocks' sums, which either thread may do. Reading is
+// a job of its own that whichever thread is free takes (one read at a
+// time, in file order), so with the helper reading ahead and summing, the
+// calling thread does little but hash the file, as a plain hashing program
+// does, and the helper's share (reading and the block sums two at a time)
+// costs about as much. When the helper falls behind (its core busy with
+// other work) the calling thread takes a chunk's hash and sums in one
+// pass, the cheapest way for one thread; without a helper it does that for
+// every chunk.
 template <class Method>
 class Digester {
 public:
     Digester(std::FILE* file, const fs::path& path, BlockIndexFile& entry, uint64_t toSum, bool helper)
         : file_(file), path_(path), entry_(entry), toSum_(toSum),
-          chunkSize_(std::max<size_t>(kMinChunk, entry.blockSize)) {
+          chunkSize_(std::max<size_t>(kMinChunk, entry.blockSize)), hasHelper_(toSum > 0 && helper) {
         for (auto& s : slots_) s.data.reset(new uint8_t[chunkSize_]);
-        if (toSum_ > 0 && helper) helper_ = std::thread([this] { helpLoop(); });
+        if (hasHelper_) helper_ = std::thread([this] { helpLoop(); });
     }
     ~Digester() {
         {
@@ -160,81 +132,150 @@ public:
     // The file's SHA-256; `offset` ends as the number of bytes read. Reads
     // stop at toSum once, so no chunk holds bytes on both sides of it.
     core::Result<std::array<uint8_t, 32>> run(uint64_t& offset) {
-        for (;;) {
-            Slot& slot = freeSlot();
-            size_t want = chunkSize_;
-            if (offset < toSum_) want = static_cast<size_t>(std::min<uint64_t>(chunkSize_, toSum_ - offset));
-            const size_t got = std::fread(slot.data.get(), 1, want, file_);
-            if (got < want && std::ferror(file_)) return core::fileErrorFromErrno("read", path_);
-            if (got > 0 && offset < toSum_) {
-                const uint64_t first = offset / entry_.blockSize;
-                if (helper_.joinable() && chooser_.share(offset) && handOver(slot, got, first))
-                    Method::whole(whole_, slot.data.get(), got);
-                else
-                    Method::wholeAndBlocks(whole_, entry_, first, slot.data.get(), got);
-            } else if (got > 0) {
-                Method::whole(whole_, slot.data.get(), got);
-            }
-            offset += got;
-            if (got < want) break;
-        }
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return queue_.empty() && !helping_; });
-        return Method::digest(whole_);
+        for (;;) {
+            if (error_) return *error_;
+            if (Slot* next = nextForWhole()) {
+                // Sum the blocks too when the helper is behind by more
+                // than the chunks it is working on and reading ahead.
+                const bool both = next->blocksPending && (!hasHelper_ || pendingBlocks_ > kBacklog);
+                if (both) takeBlocks(*next);
+                next->wholeRunning = true;
+                lock.unlock();
+                if (both)
+                    Method::wholeAndBlocks(whole_, entry_, next->firstBlock(entry_), next->data.get(), next->size);
+                else
+                    Method::whole(whole_, next->data.get(), next->size);
+                lock.lock();
+                next->wholeRunning = false;
+                next->wholeDone = true;
+                ++nextWhole_;
+                if (both) next->blocksRunning = false;
+                release(*next);
+            } else if (Slot* slot = readable()) {
+                read(*slot, lock);
+            } else if (Slot* slot = oldestPendingBlocks()) {
+                sumBlocks(*slot, lock);
+            } else if (ended_ && !reading_ && nextWhole_ == readSeq_ && !anyBlocksRunning()) {
+                offset = readOffset_;
+                return Method::digest(whole_);
+            } else {
+                changed_.wait(lock);
+            }
+        }
     }
 
 private:
     struct Slot {
         std::unique_ptr<uint8_t[]> data;
         size_t size = 0;
-        uint64_t firstBlock = 0;
-        bool busy = false;  // with the helper
+        uint64_t offset = 0;  // of the chunk's first byte in the file
+        uint64_t seq = 0;     // the chunk's place among those read
+        bool inUse = false;   // taken for a read, or holding a chunk with work left
+        bool filled = false;  // its bytes are in
+        bool wholeDone = false, wholeRunning = false;
+        bool blocksPending = false, blocksRunning = false;
+        uint64_t firstBlock(const BlockIndexFile& e) const { return offset / e.blockSize; }
     };
 
-    // The helper holds at most kBacklog + 1 slots, so one is always free.
-    Slot& freeSlot() {
-        std::unique_lock lock(mutex_);
-        Slot* free = nullptr;
-        changed_.wait(lock, [&] {
-            for (auto& s : slots_)
-                if (!s.busy) free = &s;
-            return free != nullptr;
-        });
-        return *free;
+    // All below run with mutex_ held.
+    Slot* nextForWhole() {
+        for (auto& s : slots_)
+            if (s.filled && !s.wholeDone && !s.wholeRunning && s.seq == nextWhole_) return &s;
+        return nullptr;
     }
-
-    // Queues the chunk's blocks for the helper; false when it is behind.
-    bool handOver(Slot& slot, size_t size, uint64_t firstBlock) {
-        {
-            std::lock_guard lock(mutex_);
-            if (queue_.size() >= kBacklog) return false;
-            slot.size = size;
-            slot.firstBlock = firstBlock;
-            slot.busy = true;
-            queue_.push_back(&slot);
+    Slot* readable() {
+        if (reading_ || ended_ || error_) return nullptr;
+        for (auto& s : slots_)
+            if (!s.inUse) return &s;
+        return nullptr;
+    }
+    Slot* oldestPendingBlocks() {
+        Slot* oldest = nullptr;
+        for (auto& s : slots_)
+            if (s.blocksPending && (!oldest || s.seq < oldest->seq)) oldest = &s;
+        return oldest;
+    }
+    bool anyBlocksRunning() const {
+        for (const auto& s : slots_)
+            if (s.blocksRunning) return true;
+        return false;
+    }
+    size_t waitingForWhole() const {
+        size_t n = 0;
+        for (const auto& s : slots_) n += s.filled && !s.wholeDone;
+        return n;
+    }
+    void takeBlocks(Slot& s) {
+        s.blocksPending = false;
+        s.blocksRunning = true;
+        --pendingBlocks_;
+    }
+    void release(Slot& s) {
+        if (s.wholeDone && !s.blocksPending && !s.blocksRunning) {
+            s.inUse = s.filled = s.wholeDone = false;
         }
         changed_.notify_all();
-        return true;
     }
 
+    // Reads the next chunk into `slot`; called and returns with the lock held.
+    void read(Slot& slot, std::unique_lock<std::mutex>& lock) {
+        reading_ = true;
+        slot.inUse = true;
+        const uint64_t offset = readOffset_;
+        size_t want = chunkSize_;
+        if (offset < toSum_) want = static_cast<size_t>(std::min<uint64_t>(chunkSize_, toSum_ - offset));
+        lock.unlock();
+        const size_t got = std::fread(slot.data.get(), 1, want, file_);
+        const bool failed = got < want && std::ferror(file_);
+        lock.lock();
+        reading_ = false;
+        if (failed) {
+            error_ = core::fileErrorFromErrno("read", path_);
+            ended_ = true;
+        } else {
+            if (got < want) ended_ = true;
+            readOffset_ += got;
+        }
+        if (failed || got == 0) {
+            slot.inUse = false;
+        } else {
+            slot.size = got;
+            slot.offset = offset;
+            slot.seq = readSeq_++;
+            slot.filled = true;
+            slot.wholeDone = false;
+            slot.blocksPending = offset < toSum_;
+            pendingBlocks_ += slot.blocksPending;
+        }
+        changed_.notify_all();
+    }
+
+    // Sums the blocks of `slot`'s chunk; called and returns with the lock held.
+    void sumBlocks(Slot& slot, std::unique_lock<std::mutex>& lock) {
+        takeBlocks(slot);
+        lock.unlock();
+        Method::blocks(entry_, slot.firstBlock(entry_), slot.data.get(), slot.size);
+        lock.lock();
+        slot.blocksRunning = false;
+        release(slot);
+    }
+
+    // Keeps the calling thread supplied with a couple of chunks read ahead,
+    // and otherwise sums blocks.
     void helpLoop() {
-        for (;;) {
-            Slot* slot;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return closed_ || !queue_.empty(); });
-                if (queue_.empty()) return;
-                slot = queue_.front();
-                queue_.pop_front();
-                helping_ = true;
+        std::unique_lock lock(mutex_);
+        while (!closed_) {
+            Slot* toRead = readable();
+            if (toRead && waitingForWhole() < kReadAhead) {
+                read(*toRead, lock);
+            } else if (Slot* slot = oldestPendingBlocks()) {
+                sumBlocks(*slot, lock);
+            } else if (toRead) {
+                read(*toRead, lock);
+            } else {
+                changed_.wait(lock);
             }
-            Method::blocks(entry_, slot->firstBlock, slot->data.get(), slot->size);
-            {
-                std::lock_guard lock(mutex_);
-                slot->busy = false;
-                helping_ = false;
-            }
-            changed_.notify_all();
         }
     }
 
@@ -243,13 +284,15 @@ private:
     BlockIndexFile& entry_;
     const uint64_t toSum_;
     const size_t chunkSize_;
-    typename Method::Whole whole_;
-    ShareChooser chooser_;
+    const bool hasHelper_;
+    typename Method::Whole whole_;  // the calling thread's only
     Slot slots_[kSlots];
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Slot*> queue_;
-    bool helping_ = false, closed_ = false;
+    uint64_t readOffset_ = 0, readSeq_ = 0, nextWhole_ = 0;
+    size_t pendingBlocks_ = 0;
+    bool reading_ = false, ended_ = false, closed_ = false;
+    std::optional<core::Error> error_;
     std::thread helper_;
 };
 
@@ -269,7 +312,7 @@ core::Result<FileDigest> digestFile(const fs::path& path, std::optional<int64_t>
 
     uint64_t offset = 0;
     const bool twin = method == DigestMethod::Fastest && sha256TwinAvailable();
-    const bool helper = threads == DigestThreads::Timed;
+    const bool helper = threads == DigestThreads::Helper;
     auto digest = twin ? Digester<TwinMethod>(file.get(), path, entry, toSum, helper).run(offset)
                        : Digester<PlainMethod>(file.get(), path, entry, toSum, helper).run(offset);
     if (!digest) return digest.error();

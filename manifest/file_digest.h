@@ -32,7 +32,7 @@ enum class DigestMethod {
 };
 
 enum class DigestThreads {
-    Timed,  // a helper thread for the block sums where that is found faster
+    Helper,  // a helper thread shares the reading and the block sums
     One,    // everything on the calling thread
 };
 
@@ -42,6 +42,6 @@ enum class DigestThreads {
 // method and way of threading gives the same answer.
 core::Result<FileDigest> digestFile(const std::filesystem::path& path, std::optional<int64_t> blockedSize,
                                     DigestMethod method = DigestMethod::Fastest,
-                                    DigestThreads threads = DigestThreads::Timed);
+                                    DigestThreads threads = DigestThreads::Helper);
 
 }  // namespace game

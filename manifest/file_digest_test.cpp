@@ -32,9 +32,9 @@ uint32_t weakByDefinition(const uint8_t* p, size_t n) {
 }
 
 const std::pair<game::DigestMethod, game::DigestThreads> kWays[] = {
-    {game::DigestMethod::Fastest, game::DigestThreads::Timed},
+    {game::DigestMethod::Fastest, game::DigestThreads::Helper},
     {game::DigestMethod::Fastest, game::DigestThreads::One},
-    {game::DigestMethod::Portable, game::DigestThreads::Timed},
+    {game::DigestMethod::Portable, game::DigestThreads::Helper},
     {game::DigestMethod::Portable, game::DigestThreads::One},
 };
 
@@ -96,8 +96,10 @@ TEST(DigestFile, BothMethodsGiveTheFileHashAndEveryBlocksSums) {
     TempDir dir;
     const uint32_t bs = game::blockSizeFor(1 << 20);
     // Empty, under one block, exactly one, several chunks ending in a short
-    // block, and a size on a chunk boundary.
-    for (size_t size : {size_t(0), size_t(100), size_t(bs), size_t(21) * bs + 100, size_t(2) << 20}) {
+    // block, a size on a chunk boundary, and enough chunks for the two
+    // threads to take turns at reading.
+    for (size_t size :
+         {size_t(0), size_t(100), size_t(bs), size_t(21) * bs + 100, size_t(2) << 20, (size_t(12) << 20) + 100}) {
         const std::string data = randomBytes(size, static_cast<unsigned>(size));
         writeFile(dir / "f", data);
         for (auto [method, threads] : kWays) {
