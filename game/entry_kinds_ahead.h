@@ -19,6 +19,8 @@ public:
     // is in `skipped` are passed over (the check queries those itself);
     // every other entry's local path is cleanRoot + "/" + its path.
     EntryKindsAhead(std::string_view manifest, std::string cleanRoot, const std::set<std::string>& skipped);
+    // The set is read until the end: a temporary would not live that long.
+    EntryKindsAhead(std::string_view, std::string, const std::set<std::string>&&) = delete;
     ~EntryKindsAhead();
     EntryKindsAhead(const EntryKindsAhead&) = delete;
     EntryKindsAhead& operator=(const EntryKindsAhead&) = delete;

@@ -56,7 +56,8 @@ TEST(EntryKindsAhead, AnswersEachEntryInManifestOrder) {
 TEST(EntryKindsAhead, EndsAtOnceWhenTheReaderStopsEarly) {
     Tree tree;
     const std::string manifest = manifestOf(500'000);
-    game::EntryKindsAhead kinds(manifest, tree.cleanRoot, {});
+    const std::set<std::string> none;
+    game::EntryKindsAhead kinds(manifest, tree.cleanRoot, none);
     EXPECT_EQ(kinds.kindOf(0), PathKind::other);
     EXPECT_EQ(kinds.kindOf(3), PathKind::directory);
     // The helper runs ahead until its buffer is full and waits there; the
