@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,8 @@ namespace {
 constexpr size_t kMinChunk = size_t(256) << 10;
 // Chunks in memory at once.
 constexpr size_t kSlots = 6;
+// Chunks between two questions whether a core is free for the helper.
+constexpr uint64_t kAskEvery = 16;
 // Chunks the helper keeps read ahead of the whole-file hash.
 constexpr size_t kReadAhead = 2;
 // When more chunks than this wait for their block sums, the calling thread
@@ -114,9 +117,11 @@ struct PlainMethod {
 template <class Method>
 class Digester {
 public:
-    Digester(std::FILE* file, const fs::path& path, BlockIndexFile& entry, uint64_t toSum, bool helper)
+    Digester(std::FILE* file, const fs::path& path, BlockIndexFile& entry, uint64_t toSum, bool helper,
+             const CoreIsFree& coreIsFree)
         : file_(file), path_(path), entry_(entry), toSum_(toSum),
-          chunkSize_(std::max<size_t>(kMinChunk, entry.blockSize)), hasHelper_(toSum > 0 && helper) {
+          chunkSize_(std::max<size_t>(kMinChunk, entry.blockSize)), hasHelper_(toSum > 0 && helper),
+          coreIsFree_(coreIsFree) {
         for (auto& s : slots_) s.data.reset(new uint8_t[chunkSize_]);
         if (hasHelper_) helper_ = std::thread([this] { helpLoop(); });
     }
@@ -135,10 +140,22 @@ public:
         std::unique_lock lock(mutex_);
         for (;;) {
             if (error_) return *error_;
+            if (hasHelper_ && coreIsFree_ && nextWhole_ % kAskEvery == 0 && askedAt_ != nextWhole_) {
+                askedAt_ = nextWhole_;
+                lock.unlock();
+                const bool free = coreIsFree_();
+                lock.lock();
+                if (solo_ == free) {
+                    solo_ = !free;
+                    changed_.notify_all();
+                }
+            }
             if (Slot* next = nextForWhole()) {
-                // Sum the blocks too when the helper is behind by more
-                // than the chunks it is working on and reading ahead.
-                const bool both = next->blocksPending && (!hasHelper_ || pendingBlocks_ > kBacklog);
+                // Sum the blocks too when the helper stands aside or is
+                // behind by more than the chunks it is working on and
+                // reading ahead.
+                const bool both =
+                    next->blocksPending && (!hasHelper_ || solo_ || pendingBlocks_ > kBacklog);
                 if (both) takeBlocks(*next);
                 next->wholeRunning = true;
                 lock.unlock();
@@ -262,10 +279,14 @@ private:
     }
 
     // Keeps the calling thread supplied with a couple of chunks read ahead,
-    // and otherwise sums blocks.
+    // and otherwise sums blocks; stands aside while no core is free.
     void helpLoop() {
         std::unique_lock lock(mutex_);
         while (!closed_) {
+            if (solo_) {
+                changed_.wait(lock);
+                continue;
+            }
             Slot* toRead = readable();
             if (toRead && waitingForWhole() < kReadAhead) {
                 read(*toRead, lock);
@@ -285,13 +306,15 @@ private:
     const uint64_t toSum_;
     const size_t chunkSize_;
     const bool hasHelper_;
+    const CoreIsFree& coreIsFree_;
     typename Method::Whole whole_;  // the calling thread's only
     Slot slots_[kSlots];
     std::mutex mutex_;
     std::condition_variable changed_;
     uint64_t readOffset_ = 0, readSeq_ = 0, nextWhole_ = 0;
     size_t pendingBlocks_ = 0;
-    bool reading_ = false, ended_ = false, closed_ = false;
+    uint64_t askedAt_ = UINT64_MAX;  // nextWhole_ when coreIsFree_ was last asked
+    bool reading_ = false, ended_ = false, closed_ = false, solo_ = false;
     std::optional<core::Error> error_;
     std::thread helper_;
 };
@@ -299,7 +322,7 @@ private:
 }  // namespace
 
 core::Result<FileDigest> digestFile(const fs::path& path, std::optional<int64_t> blockedSize, DigestMethod method,
-                                    DigestThreads threads) {
+                                    DigestThreads threads, const CoreIsFree& coreIsFree) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(core::openFile(path, "rb"), &std::fclose);
     if (!file) return core::fileErrorFromErrno("open", path);
 
@@ -313,8 +336,8 @@ core::Result<FileDigest> digestFile(const fs::path& path, std::optional<int64_t>
     uint64_t offset = 0;
     const bool twin = method == DigestMethod::Fastest && sha256TwinAvailable();
     const bool helper = threads == DigestThreads::Helper;
-    auto digest = twin ? Digester<TwinMethod>(file.get(), path, entry, toSum, helper).run(offset)
-                       : Digester<PlainMethod>(file.get(), path, entry, toSum, helper).run(offset);
+    auto digest = twin ? Digester<TwinMethod>(file.get(), path, entry, toSum, helper, coreIsFree).run(offset)
+                       : Digester<PlainMethod>(file.get(), path, entry, toSum, helper, coreIsFree).run(offset);
     if (!digest) return digest.error();
 
     FileDigest out;

@@ -1,11 +1,13 @@
 #pragma once
 // One read of a file feeding both of its hashes: the whole-file SHA-256 that
 // list.pak lists and, for a file large enough to be in the block index, the
-// sums of its blocks. A thread of its own reads ahead; the calling thread
-// hashes. On a CPU with SHA extensions every byte goes through both hashes
-// and the weak sums in one pass (manifest/sha256_twin.h), so a large file
-// costs about one SHA-256 pass, not two.
+// sums of its blocks. With a core to spare, a helper thread reads ahead and
+// sums the blocks while the calling thread hashes the file; otherwise the
+// calling thread does both, and on a CPU with SHA extensions every byte then
+// goes through both hashes and the weak sums in one pass
+// (manifest/sha256_twin.h), about 1.5 SHA-256 passes instead of two.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,8 +35,14 @@ enum class DigestMethod {
 
 enum class DigestThreads {
     Helper,  // a helper thread shares the reading and the block sums
-    One,    // everything on the calling thread
+    One,     // everything on the calling thread
 };
+
+// Whether a core is free for the helper now; asked again every few MiB
+// while a file is read. Empty: always. A caller that hashes several files
+// at once answers false while all cores are busy with its files: the
+// one-pass way then costs the least CPU in all.
+using CoreIsFree = std::function<bool()>;
 
 // Hashes `path` to its end; fails with "open <path>: ..." or "read <path>:
 // ..." as sha256File does. With `blockedSize` (the size found before
@@ -42,6 +50,7 @@ enum class DigestThreads {
 // method and way of threading gives the same answer.
 core::Result<FileDigest> digestFile(const std::filesystem::path& path, std::optional<int64_t> blockedSize,
                                     DigestMethod method = DigestMethod::Fastest,
-                                    DigestThreads threads = DigestThreads::Helper);
+                                    DigestThreads threads = DigestThreads::Helper,
+                                    const CoreIsFree& coreIsFree = {});
 
 }  // namespace game

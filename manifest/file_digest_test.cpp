@@ -31,12 +31,30 @@ uint32_t weakByDefinition(const uint8_t* p, size_t n) {
     return static_cast<uint32_t>((b & 0xFFFF) << 16 | (a & 0xFFFF));
 }
 
-const std::pair<game::DigestMethod, game::DigestThreads> kWays[] = {
+// Every way of hashing; "switching" asks for the helper and then finds a
+// core free at every other question, so the helper steps aside and back in
+// while chunks are with it.
+struct Way {
+    game::DigestMethod method;
+    game::DigestThreads threads;
+    bool switching = false;
+};
+const Way kWays[] = {
     {game::DigestMethod::Fastest, game::DigestThreads::Helper},
+    {game::DigestMethod::Fastest, game::DigestThreads::Helper, true},
     {game::DigestMethod::Fastest, game::DigestThreads::One},
     {game::DigestMethod::Portable, game::DigestThreads::Helper},
+    {game::DigestMethod::Portable, game::DigestThreads::Helper, true},
     {game::DigestMethod::Portable, game::DigestThreads::One},
 };
+
+core::Result<game::FileDigest> digestFileWay(const fs::path& path, std::optional<int64_t> blockedSize,
+                                             const Way& way) {
+    bool free = false;
+    game::CoreIsFree everyOther = [&] { return free = !free; };
+    return game::digestFile(path, blockedSize, way.method, way.threads,
+                            way.switching ? everyOther : game::CoreIsFree());
+}
 
 }  // namespace
 
@@ -102,10 +120,11 @@ TEST(DigestFile, BothMethodsGiveTheFileHashAndEveryBlocksSums) {
          {size_t(0), size_t(100), size_t(bs), size_t(21) * bs + 100, size_t(2) << 20, (size_t(12) << 20) + 100}) {
         const std::string data = randomBytes(size, static_cast<unsigned>(size));
         writeFile(dir / "f", data);
-        for (auto [method, threads] : kWays) {
-            const std::string way = std::string(method == game::DigestMethod::Fastest ? " fastest" : " portable") +
-                                    (threads == game::DigestThreads::One ? " on one thread" : "");
-            auto digest = game::digestFile(dir / "f", static_cast<int64_t>(size), method, threads);
+        for (const Way& w : kWays) {
+            const std::string way = std::string(w.method == game::DigestMethod::Fastest ? " fastest" : " portable") +
+                                    (w.threads == game::DigestThreads::One ? " on one thread" : "") +
+                                    (w.switching ? " switching" : "");
+            auto digest = digestFileWay(dir / "f", static_cast<int64_t>(size), w);
             ASSERT_TRUE(digest.ok()) << digest.error().text();
             EXPECT_EQ(digest->sha256, *game::sha256File(dir / "f")) << size << way;
             EXPECT_FALSE(digest->blockError);
@@ -121,7 +140,7 @@ TEST(DigestFile, BothMethodsGiveTheFileHashAndEveryBlocksSums) {
                     << size << way << " block " << i;
             }
 
-            auto plain = game::digestFile(dir / "f", std::nullopt, method, threads);
+            auto plain = digestFileWay(dir / "f", std::nullopt, w);
             ASSERT_TRUE(plain.ok());
             EXPECT_EQ(plain->sha256, digest->sha256);
             EXPECT_FALSE(plain->blocks);
@@ -134,16 +153,16 @@ TEST(DigestFile, AFileOfAnotherSizeThanAskedGivesNoBlocks) {
     const std::string data = randomBytes(300000, 4);
     writeFile(dir / "f", data);
     const std::string whole = *game::sha256File(dir / "f");
-    for (auto [method, threads] : kWays) {
+    for (const Way& w : kWays) {
         // Grown since it was sized: the hash covers every byte, the block
         // sums would cover only the first ones.
-        auto grown = game::digestFile(dir / "f", 200000, method, threads);
+        auto grown = digestFileWay(dir / "f", 200000, w);
         ASSERT_TRUE(grown.ok());
         EXPECT_EQ(grown->sha256, whole);
         EXPECT_FALSE(grown->blocks);
         EXPECT_FALSE(grown->blockError);
 
-        auto shrunk = game::digestFile(dir / "f", 400000, method, threads);
+        auto shrunk = digestFileWay(dir / "f", 400000, w);
         ASSERT_TRUE(shrunk.ok());
         EXPECT_EQ(shrunk->sha256, whole);
         EXPECT_FALSE(shrunk->blocks);
@@ -161,8 +180,8 @@ TEST(DigestFile, FailuresNameTheFile) {
 #ifndef _WIN32
     // A regular file whose every read fails.
     fs::create_symlink("/proc/self/mem", dir / "unreadable");
-    for (auto [method, threads] : kWays) {
-        auto unreadable = game::digestFile(dir / "unreadable", int64_t(1) << 20, method, threads);
+    for (const Way& w : kWays) {
+        auto unreadable = digestFileWay(dir / "unreadable", int64_t(1) << 20, w);
         ASSERT_FALSE(unreadable.ok());
         EXPECT_EQ(unreadable.error().text().rfind("read " + (dir / "unreadable").string() + ": ", 0), 0u)
             << unreadable.error().text();

@@ -1,9 +1,11 @@
 #include "manifest/manifest_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "core/file_error.h"
 #include "core/file_open.h"
@@ -73,13 +75,24 @@ public:
         std::vector<core::Status> errors(files_.size());
         blocks_.assign(files_.size(), std::nullopt);
         blockErrors_.assign(files_.size(), std::nullopt);
+        // A large file's helper thread only pays while a core has no file
+        // of its own to hash, e.g. when one large file is the last left.
+        std::atomic<unsigned> hashing{0};
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const CoreIsFree coreIsFree = [&] { return hashing.load() < cores; };
         core::parallelFor(files_.size(), [&](size_t i) {
+            hashing.fetch_add(1);
+            struct Done {
+                std::atomic<unsigned>& n;
+                ~Done() { n.fetch_sub(1); }
+            } done{hashing};
             std::error_code ec;
             const auto before = fs::file_size(files_[i], ec);
             const bool large = !ec && static_cast<int64_t>(before) >= kBlockIndexMinFileSize &&
                                entries_[i].RelPath.size() <= 0xFFFF;
             if (large) {
-                auto digest = digestFile(files_[i], static_cast<int64_t>(before));
+                auto digest = digestFile(files_[i], static_cast<int64_t>(before), DigestMethod::Fastest,
+                                         DigestThreads::Helper, coreIsFree);
                 if (!digest) {
                     errors[i] = digest.error();
                     return false;
