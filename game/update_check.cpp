@@ -5,11 +5,11 @@
 #include "core/parallel_for.h"
 #include "core/path_text.h"
 #include "core/text.h"
+#include "game/entry_kinds_ahead.h"
 #include "manifest/accepted_version.h"
 #include "manifest/clean_path.h"
 #include "manifest/manifest_reader.h"
 #include "manifest/sha256_file.h"
-#include "game/entry_kinds_ahead.h"
 #include "manifest/update_paths.h"
 #include "manifest/update_signature.h"
 
