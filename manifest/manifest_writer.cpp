@@ -121,20 +121,15 @@ public:
         return std::nullopt;
     }
 
-    // The block index entries of the large files, in walk order (each with
-    // its relPath, sha256 left empty), or the first failure to sum one.
-    core::Result<std::vector<BlockIndexFile>> blockEntries() {
-        std::vector<BlockIndexFile> out;
-        for (size_t i = 0; i < files_.size(); ++i) {
-            if (blockErrors_[i]) return *blockErrors_[i];
-            if (!blocks_[i]) continue;
-            blocks_[i]->relPath = entries_[i].RelPath;
-            out.push_back(std::move(*blocks_[i]));
-        }
-        return out;
+    // The first failure to sum a large file's blocks, in walk order.
+    core::Status firstBlockError() const {
+        for (const auto& err : blockErrors_)
+            if (err) return err;
+        return std::nullopt;
     }
 
     std::vector<UpdateManifestEntry>& entries() { return entries_; }
+    std::vector<std::optional<BlockIndexFile>>& blocks() { return blocks_; }
     const std::vector<fs::path>& files() const { return files_; }
 
 private:
@@ -167,16 +162,29 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
     core::Status walkError = walk.walk(sourceDir, "");
     if (auto hashError = walk.hashAll()) return core::Error("Tạo manifest thất bại", *hashError);
     if (walkError) return core::Error("Tạo manifest thất bại", *walkError);
-    auto indexed = walk.blockEntries();
+    const core::Status blockError = walk.firstBlockError();
 
-    // Sorted by the lower-cased path; the walk's order breaks ties.
-    std::vector<std::pair<std::string, UpdateManifestEntry>> keyed;
-    keyed.reserve(walk.entries().size());
-    for (auto& e : walk.entries()) keyed.emplace_back(core::toLower(e.RelPath), std::move(e));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Sorted by the lower-cased path; the walk's order breaks ties. The
+    // block index lists its files in the same order, each with the hash
+    // list.pak gives it; a file whose size changed after its blocks were
+    // summed has none.
+    auto& entries = walk.entries();
+    std::vector<std::pair<std::string, size_t>> order;  // key, place in the walk
+    order.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order.emplace_back(core::toLower(entries[i].RelPath), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     UpdateManifest manifest;
-    manifest.entries.reserve(keyed.size());
-    for (auto& [key, e] : keyed) manifest.entries.push_back(std::move(e));
+    BlockIndex index;
+    manifest.entries.reserve(entries.size());
+    for (const auto& [key, i] : order) {
+        auto& blocks = walk.blocks()[i];
+        if (blocks && blocks->size == entries[i].Size) {
+            blocks->relPath = entries[i].RelPath;
+            blocks->sha256 = entries[i].Hash;
+            index.files.push_back(std::move(*blocks));
+        }
+        manifest.entries.push_back(std::move(entries[i]));
+    }
     std::string text;
     for (const auto& e : manifest.entries) {
         text += e.RelPath;
@@ -194,19 +202,8 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
         if (ec) return core::Error("Không tạo được thư mục output", core::fileError("mkdir", parent, ec));
     }
     // The block index goes first: when it cannot be written, the previous
-    // manifest stays as it was. It lists its files in manifest order, each
-    // with the hash list.pak gives it.
-    if (!indexed) return core::Error(kBlockIndexWriteFailed, indexed.error());
-    BlockIndex index;
-    for (const auto& e : manifest.entries) {
-        if (e.Size < kBlockIndexMinFileSize) continue;
-        for (auto& f : indexed.value()) {
-            if (f.relPath != e.RelPath || f.size != e.Size) continue;
-            f.sha256 = e.Hash;
-            index.files.push_back(std::move(f));
-            break;
-        }
-    }
+    // manifest stays as it was.
+    if (blockError) return core::Error(kBlockIndexWriteFailed, *blockError);
     if (auto err = writeBlockIndex(index, outputFile)) return core::Error(kBlockIndexWriteFailed, *err);
     fs::path tmp = outputFile;
     tmp += ".tmp";
