@@ -70,10 +70,7 @@ struct TwinMethod {
             Sha256Stream::updatePair(a, data + at, sumsA, b, data + at + e.blockSize, sumsB, second);
             const uint8_t* restA = data + at + second;
             a.update(restA, e.blockSize - second);
-            for (size_t i = 0; i < e.blockSize - second; ++i) {
-                sumsA.a += restA[i];
-                sumsA.b += sumsA.a;
-            }
+            sumsA.add(restA, e.blockSize - second);
             e.blocks[first + at / e.blockSize] = {sumsA.weak(), strongFrom(a.digest())};
             e.blocks[first + at / e.blockSize + 1] = {sumsB.weak(), strongFrom(b.digest())};
         }

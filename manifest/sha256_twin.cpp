@@ -214,21 +214,11 @@ void Sha256Stream::update(const uint8_t* data, size_t size) {
     buffered_ = size;
 }
 
-namespace {
-
-void addBytes(WindowSums* sums, const uint8_t* p, size_t n) {
-    if (!sums) return;
-    for (size_t i = 0; i < n; ++i) {
-        sums->a += p[i];
-        sums->b += sums->a;
-    }
-}
-
-}  // namespace
-
 void Sha256Stream::updateBoth(Sha256Stream& a, Sha256Stream& b, const uint8_t* data, size_t size,
                               WindowSums* sums) {
-    auto addPlain = [sums](const uint8_t* p, size_t n) { addBytes(sums, p, n); };
+    auto addPlain = [sums](const uint8_t* p, size_t n) {
+        if (sums) sums->add(p, n);
+    };
     // Streams that are not in step with each other are fed one after the
     // other; otherwise both are first brought to a block boundary.
     if (a.buffered_ != b.buffered_) {
@@ -265,8 +255,8 @@ void Sha256Stream::updatePair(Sha256Stream& a, const uint8_t* dataA, WindowSums&
     }
     a.update(dataA + whole, size - whole);
     b.update(dataB + whole, size - whole);
-    addBytes(&sumsA, dataA + whole, size - whole);
-    addBytes(&sumsB, dataB + whole, size - whole);
+    sumsA.add(dataA + whole, size - whole);
+    sumsB.add(dataB + whole, size - whole);
 }
 
 std::array<uint8_t, 32> Sha256Stream::digest() {

@@ -22,6 +22,14 @@ bool sha256TwinAvailable();
 struct WindowSums {
     uint32_t a = 0, b = 0;
     uint32_t weak() const { return b << 16 | (a & 0xFFFF); }
+    // Adds `size` more bytes, one at a time (for the short runs outside the
+    // hashing passes).
+    void add(const uint8_t* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            a += data[i];
+            b += a;
+        }
+    }
 };
 
 // An incremental SHA-256 (same digests as core::Sha256).
