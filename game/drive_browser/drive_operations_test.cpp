@@ -53,17 +53,15 @@ struct DriveRig : game::testing::GameRig {
             res.status = 404;
         });
     }
-    // Where the archive's "direct/game.exe" lands: 7-Zip's path drops the
-    // wrapping folder; the Windows build carries no 7-Zip, and its built-in
-    // reader (tar.exe) writes the archive as it is.
+    // unpackedExe: where the archive's "direct/game.exe" lands (7-Zip's path
+    // drops the wrapping folder; the Windows build carries no 7-Zip, and its
+    // built-in reader, tar.exe, writes the archive as it is). downloads: the
+    // folder the window's downloads arrive in.
 #ifdef _WIN32
     fs::path unpackedExe() const { return gameDir() / "direct" / "game.exe"; }
-#else
-    fs::path unpackedExe() const { return gameDir() / "game.exe"; }
-#endif
-#ifdef _WIN32
     fs::path downloads() const { return userDownloads; }
 #else
+    fs::path unpackedExe() const { return gameDir() / "game.exe"; }
     fs::path downloads() const { return root / "home" / "Downloads"; }
 #endif
     std::vector<std::string> messages() const {
