@@ -35,4 +35,15 @@ describe('LogsPage', { timeout: 15_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Tải lại' }));
     await waitFor(() => expect(screen.getByText('Chưa có log.')).toBeTruthy());
   });
+
+  it('asks the server once for a double click on reload, and offers reload again afterwards', async () => {
+    const seen = fakeAdminApi({ 'GET /admin/logs': { body: { logs: [{ ID: 1, Action: 'login' }] } } });
+    render(<LogsPage />);
+    const reload = screen.getByRole('button', { name: 'Tải lại' }) as HTMLButtonElement;
+    await waitFor(() => expect(reload.disabled).toBe(false));
+    fireEvent.click(reload);
+    fireEvent.click(reload);
+    await waitFor(() => expect(reload.disabled).toBe(false));
+    expect(seen).toHaveLength(2);
+  });
 });

@@ -55,6 +55,7 @@ export default function LogsPage() {
           </label>
         }
         onReload={() => void load(query)}
+        reloading={loading}
       />
       <ListCard loading={loading} count={entries.length} empty="Chưa có log." headings={LOG_HEADINGS}>
         {entries.map((entry) => (

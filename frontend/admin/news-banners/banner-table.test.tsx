@@ -76,4 +76,16 @@ describe('RecordTable', { timeout: 15_000 }, () => {
     expect(window.confirm).toHaveBeenCalledWith('Xoá mục này?');
     expect(seen.some((r) => r.method === 'DELETE' && r.path === '/admin/news-banners/3')).toBe(true);
   });
+
+  it('asks the server once for a double click on reload', async () => {
+    const seen = fakeAdminApi({ 'GET /admin/news-banners': { body: [{ ID: 1, Title: 'Tết' }] } });
+    render(<RecordTable config={BANNER_TABLE} />);
+    await screen.findByText('Tết');
+    const reload = screen.getByRole('button', { name: 'Tải lại' }) as HTMLButtonElement;
+    fireEvent.click(reload);
+    fireEvent.click(reload);
+    await screen.findByText('Tết');
+    await waitFor(() => expect(reload.disabled).toBe(false));
+    expect(seen).toHaveLength(2);
+  });
 });

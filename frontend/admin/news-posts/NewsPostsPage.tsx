@@ -39,7 +39,7 @@ export default function NewsPostsPage() {
 
   return (
     <section className="ck-page">
-      <ListToolbar caption="Quản lý bài viết" onReload={() => void reload()}>
+      <ListToolbar caption="Quản lý bài viết" onReload={() => void reload()} reloading={loading}>
         <button type="button" className="button button--gold" onClick={() => setEditing({ row: null, form: newPostForm() })}>
           <Plus size={16} aria-hidden="true" /> Viết bài
         </button>

@@ -6,14 +6,28 @@ import type { ReactNode } from 'react';
 import { LoadingBlock } from './LoadingBlock';
 import './console-kit.css';
 
-/** The caption (the page's main heading) at the left; a reload button (when given) and `children` at the right. */
-export function ListToolbar({ caption, onReload, children }: { caption: ReactNode; onReload?: () => void; children?: ReactNode }) {
+/**
+ * The caption (the page's main heading) at the left; a reload button (when
+ * given) and `children` at the right. The reload button is off while the list
+ * loads (`reloading`), so a double click asks the server once.
+ */
+export function ListToolbar({
+  caption,
+  onReload,
+  reloading = false,
+  children,
+}: {
+  caption: ReactNode;
+  onReload?: () => void;
+  reloading?: boolean;
+  children?: ReactNode;
+}) {
   return (
     <div className="ck-toolbar">
       {typeof caption === 'string' ? <h1 className="ck-toolbar__caption">{caption}</h1> : caption}
       <div className="ck-toolbar__actions">
         {onReload ? (
-          <button type="button" className="button" aria-label="Tải lại" title="Tải lại" onClick={onReload}>
+          <button type="button" className="button" aria-label="Tải lại" title="Tải lại" disabled={reloading} onClick={onReload}>
             <RefreshCw size={16} aria-hidden="true" />
           </button>
         ) : null}

@@ -68,7 +68,7 @@ export function RecordTable({ config }: { config: RecordTableConfig }) {
 
   return (
     <section className="ck-page">
-      <ListToolbar caption={toolbarCaption(title)} onReload={() => void reload()}>
+      <ListToolbar caption={toolbarCaption(title)} onReload={() => void reload()} reloading={loading}>
         <button type="button" className="button button--gold" onClick={() => open(null)}>
           <Plus size={16} aria-hidden="true" /> Thêm
         </button>
