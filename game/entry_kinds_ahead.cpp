@@ -1,5 +1,7 @@
 #include "game/entry_kinds_ahead.h"
 
+#include <algorithm>
+
 #include "manifest/manifest_reader.h"
 #include "manifest/update_paths.h"
 
@@ -21,9 +23,11 @@ EntryKindsAhead::EntryKindsAhead(std::string_view manifest, std::string cleanRoo
 }
 
 EntryKindsAhead::~EntryKindsAhead() {
-    stop_.store(true);
-    consumed_.fetch_add(1);  // a helper waiting for room sees the change
-    consumed_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        stop_.store(true);
+    }
+    changed_.notify_all();
     helper_.join();
 }
 
@@ -34,12 +38,12 @@ void EntryKindsAhead::run() {
     int64_t ordinal = 0;
     std::string path;
     for (UpdateItem item; cursor.next(item); ++ordinal) {
-        for (int64_t room = consumed_.load(std::memory_order_acquire); ordinal - room >= ahead;
-             room = consumed_.load(std::memory_order_acquire)) {
-            if (stop_.load()) return;
-            produced_.store(ordinal, std::memory_order_release);
-            produced_.notify_all();
-            consumed_.wait(room);
+        if (ordinal % kBatch == 0 && ordinal > 0) {
+            // Hand the last batch over, then wait for room for the next one.
+            std::unique_lock<std::mutex> lock(mu_);
+            produced_ = ordinal;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return stop_.load() || ordinal + kBatch - consumed_ <= ahead; });
         }
         if (stop_.load(std::memory_order_relaxed)) return;
         platform::PathKind kind = platform::PathKind::none;
@@ -48,29 +52,38 @@ void EntryKindsAhead::run() {
             kind = folders.kindOf(path);
         }
         ring_[static_cast<size_t>(ordinal) % ring_.size()] = static_cast<uint8_t>(kind);
-        if ((ordinal + 1) % kBatch == 0) {
-            produced_.store(ordinal + 1, std::memory_order_release);
-            produced_.notify_all();
-        }
     }
-    finished_.store(true);
-    produced_.store(ordinal, std::memory_order_release);
-    produced_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        produced_ = ordinal;
+        finished_ = true;
+    }
+    changed_.notify_all();
 }
 
 platform::PathKind EntryKindsAhead::kindOf(int64_t ordinal) {
-    for (int64_t done = produced_.load(std::memory_order_acquire); done <= ordinal;
-         done = produced_.load(std::memory_order_acquire)) {
+    if (ordinal >= available_) {
+        std::unique_lock<std::mutex> lock(mu_);
+        // Nothing before `ordinal` is asked for again: all of that room is
+        // free. (The check skips the entries it hashes itself, possibly more
+        // than the helper may run ahead; without this the two would wait
+        // for each other.)
+        lastConsumed_ = consumed_ = std::max(consumed_, ordinal);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return produced_ > ordinal || finished_; });
+        available_ = produced_;
         // Past the helper's last entry (the two passes read the same text,
         // so this does not happen): nothing was found for it.
-        if (finished_.load() && produced_.load(std::memory_order_acquire) <= ordinal) return platform::PathKind::none;
-        produced_.wait(done);
+        if (available_ <= ordinal) return platform::PathKind::none;
     }
     const auto kind = static_cast<platform::PathKind>(ring_[static_cast<size_t>(ordinal) % ring_.size()]);
     if (ordinal + 1 - lastConsumed_ >= kBatch) {
         lastConsumed_ = ordinal + 1;
-        consumed_.store(lastConsumed_, std::memory_order_release);
-        consumed_.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            consumed_ = lastConsumed_;
+        }
+        changed_.notify_all();
     }
     return kind;
 }

@@ -3,6 +3,8 @@
 // a stretch ahead of the check that reads them, so the check's own pass
 // (parsing, records, answer) and the file-system queries run side by side.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,8 +28,8 @@ public:
     EntryKindsAhead& operator=(const EntryKindsAhead&) = delete;
 
     // The kind found for the entry at `ordinal` (its place among the
-    // manifest's usable lines). Ordinals are asked for in ascending order;
-    // a skipped entry answers `none`.
+    // manifest's usable lines). Ordinals are asked for in ascending order,
+    // not necessarily every one; a skipped entry answers `none`.
     platform::PathKind kindOf(int64_t ordinal);
 
 private:
@@ -37,12 +39,17 @@ private:
     const std::string cleanRoot_;
     const std::set<std::string>& skipped_;
     // Entry i's answer lives in ring_[i % ring_.size()] from the moment
-    // produced_ passes i until consumed_ passes it.
+    // produced_ passes i until consumed_ passes it. The two sides meet under
+    // mu_ once per batch, not per entry. (A condition variable, not
+    // std::atomic::wait: MinGW's libstdc++ 12 can lose that wake-up.)
     std::vector<uint8_t> ring_;
-    std::atomic<int64_t> produced_{0};
-    std::atomic<int64_t> consumed_{0};
-    std::atomic<bool> finished_{false};  // set before the last produced_ store
+    std::mutex mu_;
+    std::condition_variable changed_;
+    int64_t produced_ = 0;   // guarded by mu_
+    int64_t consumed_ = 0;   // guarded by mu_
+    bool finished_ = false;  // guarded by mu_: produced_ is final
     std::atomic<bool> stop_{false};
+    int64_t available_ = 0;     // reader side only: produced_ as last seen
     int64_t lastConsumed_ = 0;  // reader side only
     std::thread helper_;
 };

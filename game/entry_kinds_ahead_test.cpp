@@ -53,6 +53,20 @@ TEST(EntryKindsAhead, AnswersEachEntryInManifestOrder) {
     EXPECT_EQ(kinds.kindOf(200'003), PathKind::none);
 }
 
+TEST(EntryKindsAhead, ReaderMaySkipMoreEntriesThanTheHelperRunsAhead) {
+    // The check asks nothing for the entries it hashes itself; a long run of
+    // those must not leave the helper waiting for room it already has.
+    Tree tree;
+    const std::string manifest = manifestOf(300'000);
+    const std::set<std::string> none;
+    game::EntryKindsAhead kinds(manifest, tree.cleanRoot, none);
+    for (int64_t i : {int64_t{0}, int64_t{1}, int64_t{100'003}, int64_t{100'004}, int64_t{299'999}}) {
+        const auto& [path, want] = kCases[static_cast<size_t>(i) % kCases.size()];
+        ASSERT_EQ(kinds.kindOf(i), want)
+            << "entry " << i << ": " << path;
+    }
+}
+
 TEST(EntryKindsAhead, EndsAtOnceWhenTheReaderStopsEarly) {
     Tree tree;
     const std::string manifest = manifestOf(500'000);
