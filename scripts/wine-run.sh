@@ -45,15 +45,19 @@ if [[ ! -f "$WINEPREFIX/.tavrin-ready" ]]; then
 fi
 
 # A client that arrives while the prefix's server is shutting down (it stops a
-# few seconds after its last client) is refused before the program starts;
-# such a start is tried again. The program's standard error is replayed after
-# it ends.
+# few seconds after its last client) is refused before the program starts:
+# "cannot connect", or the server dropping the new client ("wine client
+# error: ... recvmsg: Connection reset by peer"). Such a start is tried
+# again, but only when the program printed nothing (the refusal comes before
+# its first line), so a program that ran is not run twice. The program's standard error is replayed after it ends.
 err=$(mktemp)
-trap 'rm -f "$err"' EXIT
+out=$(mktemp)
+trap 'rm -f "$err" "$out"' EXIT
 for attempt in 1 2 3 4 5; do
   status=0
-  "$wine" "$@" 2>"$err" | sed -u 's/\r$//' || status=$?
-  if ((status != 0)) && grep -q "wine server seems to be running, but I cannot connect" "$err" && ((attempt < 5)); then
+  "$wine" "$@" 2>"$err" | sed -u 's/\r$//' | tee "$out" || status=$?
+  if ((status != 0 && attempt < 5)) && [[ ! -s "$out" ]] &&
+    grep -q -e "wine server seems to be running, but I cannot connect" -e "^wine client error:" "$err"; then
     sleep 1
     continue
   fi
