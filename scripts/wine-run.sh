@@ -49,7 +49,8 @@ fi
 # "cannot connect", or the server dropping the new client ("wine client
 # error: ... recvmsg: Connection reset by peer"). Such a start is tried
 # again, but only when the program printed nothing (the refusal comes before
-# its first line), so a program that ran is not run twice. The program's standard error is replayed after it ends.
+# its first line), so a program that ran is not run twice. The program's
+# standard error is replayed after it ends.
 err=$(mktemp)
 out=$(mktemp)
 trap 'rm -f "$err" "$out"' EXIT
