@@ -77,6 +77,20 @@ describe('RecordTable', { timeout: 15_000 }, () => {
     expect(seen.some((r) => r.method === 'DELETE' && r.path === '/admin/news-banners/3')).toBe(true);
   });
 
+  it('keeps the dialog a double click on Thêm opened; a single press outside closes it', async () => {
+    fakeAdminApi({ 'GET /admin/news-banners': { body: [] } });
+    render(<RecordTable config={BANNER_TABLE} />);
+    await screen.findByText('Chưa có dữ liệu.');
+    fireEvent.mouseDown(screen.getByRole('button', { name: 'Thêm' }), { detail: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Thêm' }), { detail: 1 });
+    // The second press of the double click lands outside the dialog now open.
+    const outside = dialog().parentElement!;
+    fireEvent.mouseDown(outside, { detail: 2 });
+    expect(within(dialog()).getByRole('heading', { name: 'Thêm Banner' })).toBeTruthy();
+    fireEvent.mouseDown(outside, { detail: 1 });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
   it('asks the server once for a double click on reload', async () => {
     const seen = fakeAdminApi({ 'GET /admin/news-banners': { body: [{ ID: 1, Title: 'Tết' }] } });
     render(<RecordTable config={BANNER_TABLE} />);
