@@ -91,6 +91,22 @@ describe('RecordTable', { timeout: 15_000 }, () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it('asks and deletes once for a double click on Xoá', async () => {
+    const seen = fakeAdminApi({
+      'GET /admin/news-banners': { body: [{ ID: 7, Title: 'Tết' }] },
+      'DELETE /admin/news-banners/7': { body: { success: true } },
+    });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    render(<RecordTable config={BANNER_TABLE} />);
+    const remove = within((await screen.findByText('Tết')).closest('tr')!).getByRole('button', { name: 'Xoá' });
+    fireEvent.click(remove);
+    fireEvent.click(remove);
+    await waitFor(() => expect(notices.success).toHaveBeenCalledWith('Đã xoá'));
+    expect(confirm).toHaveBeenCalledTimes(1);
+    expect(seen.filter((r) => r.method === 'DELETE')).toHaveLength(1);
+    expect(notices.error).not.toHaveBeenCalled();
+  });
+
   it('asks the server once for a double click on reload', async () => {
     const seen = fakeAdminApi({ 'GET /admin/news-banners': { body: [{ ID: 1, Title: 'Tết' }] } });
     render(<RecordTable config={BANNER_TABLE} />);

@@ -87,4 +87,20 @@ describe('NewsPostsPage', { timeout: 15_000 }, () => {
     expect(confirm).toHaveBeenCalledWith('Xoá bài "Lôi đài"?');
     expect(seen.some((r) => r.method === 'DELETE')).toBe(true);
   });
+
+  it('asks and deletes once for a double click on Xoá', async () => {
+    const seen = fakeAdminApi({
+      'GET /admin/news-posts': { body: { posts: [POST] } },
+      'DELETE /admin/news-posts/4': { body: { success: true } },
+    });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    render(<NewsPostsPage />);
+    const remove = within((await screen.findByText('Lôi đài')).closest('tr')!).getByRole('button', { name: 'Xoá' });
+    fireEvent.click(remove);
+    fireEvent.click(remove);
+    await waitFor(() => expect(notices.success).toHaveBeenCalledWith('Đã xoá'));
+    expect(confirm).toHaveBeenCalledTimes(1);
+    expect(seen.filter((r) => r.method === 'DELETE')).toHaveLength(1);
+    expect(notices.error).not.toHaveBeenCalled();
+  });
 });
