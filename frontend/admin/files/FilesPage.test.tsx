@@ -1,6 +1,7 @@
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
+import { expectOneDeleteForDoubleClick } from '../../shared/testing/double-click-delete';
 import { fakeAdminApi } from '../../shared/testing/fake-admin-api';
 import FilesPage from './FilesPage';
 
@@ -22,12 +23,7 @@ describe('FilesPage', { timeout: 15_000 }, () => {
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
     render(<FilesPage />);
     const remove = await screen.findByRole('button', { name: 'Xoá ghi-chu.txt' });
-    fireEvent.click(remove);
-    fireEvent.click(remove);
-    await waitFor(() => expect(notices.success).toHaveBeenCalledWith('Đã xoá'));
-    expect(confirm).toHaveBeenCalledTimes(1);
+    await expectOneDeleteForDoubleClick(remove, seen, notices, confirm);
     expect(confirm).toHaveBeenCalledWith('Xoá file này?');
-    expect(seen.filter((r) => r.method === 'DELETE')).toHaveLength(1);
-    expect(notices.error).not.toHaveBeenCalled();
   });
 });

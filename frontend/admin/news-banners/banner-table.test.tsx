@@ -2,6 +2,7 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { BANNER_TABLE } from './banner-table';
+import { expectOneDeleteForDoubleClick } from '../../shared/testing/double-click-delete';
 import { fakeAdminApi } from '../../shared/testing/fake-admin-api';
 import { RecordTable } from '../../shared/record-table/RecordTable';
 
@@ -99,12 +100,7 @@ describe('RecordTable', { timeout: 15_000 }, () => {
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
     render(<RecordTable config={BANNER_TABLE} />);
     const remove = within((await screen.findByText('Tết')).closest('tr')!).getByRole('button', { name: 'Xoá' });
-    fireEvent.click(remove);
-    fireEvent.click(remove);
-    await waitFor(() => expect(notices.success).toHaveBeenCalledWith('Đã xoá'));
-    expect(confirm).toHaveBeenCalledTimes(1);
-    expect(seen.filter((r) => r.method === 'DELETE')).toHaveLength(1);
-    expect(notices.error).not.toHaveBeenCalled();
+    await expectOneDeleteForDoubleClick(remove, seen, notices, confirm);
   });
 
   it('asks the server once for a double click on reload', async () => {

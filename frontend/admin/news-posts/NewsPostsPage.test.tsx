@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
+import { expectOneDeleteForDoubleClick } from '../../shared/testing/double-click-delete';
 import { fakeAdminApi } from '../../shared/testing/fake-admin-api';
 import NewsPostsPage from './NewsPostsPage';
 
@@ -96,11 +97,6 @@ describe('NewsPostsPage', { timeout: 15_000 }, () => {
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
     render(<NewsPostsPage />);
     const remove = within((await screen.findByText('Lôi đài')).closest('tr')!).getByRole('button', { name: 'Xoá' });
-    fireEvent.click(remove);
-    fireEvent.click(remove);
-    await waitFor(() => expect(notices.success).toHaveBeenCalledWith('Đã xoá'));
-    expect(confirm).toHaveBeenCalledTimes(1);
-    expect(seen.filter((r) => r.method === 'DELETE')).toHaveLength(1);
-    expect(notices.error).not.toHaveBeenCalled();
+    await expectOneDeleteForDoubleClick(remove, seen, notices, confirm);
   });
 });
