@@ -45,9 +45,8 @@ export default function FilesPage() {
 
   const remove = (file: StoredFile) => {
     const id = file.id;
-    if (id === undefined) return;
-    void oneDeletePerFile(String(id), async () => {
-      if (!window.confirm('Xoá file này?')) return;
+    if (id === undefined || oneDeletePerFile.running(String(id)) || !window.confirm('Xoá file này?')) return;
+    void oneDeletePerFile.run(String(id), async () => {
       try {
         await deleteFile(id);
         notifySuccess('Đã xoá');

@@ -29,9 +29,9 @@ export default function NewsPostsPage() {
 
   const remove = (post: PostRecord) => {
     const id = recordId(post);
-    if (id === undefined) return;
-    void oneDeletePerPost(String(id), async () => {
-      if (!window.confirm(`Xoá bài "${fieldText(post.Title)}"?`)) return;
+    if (id === undefined || oneDeletePerPost.running(String(id))) return;
+    if (!window.confirm(`Xoá bài "${fieldText(post.Title)}"?`)) return;
+    void oneDeletePerPost.run(String(id), async () => {
       try {
         await deletePost(id);
         notifySuccess('Đã xoá');

@@ -58,9 +58,8 @@ export function RecordTable({ config }: { config: RecordTableConfig }) {
 
   const remove = (row: RecordRow) => {
     const id = recordId(row);
-    if (id === undefined) return;
-    void oneDeletePerRow(String(id), async () => {
-      if (!window.confirm('Xoá mục này?')) return;
+    if (id === undefined || oneDeletePerRow.running(String(id)) || !window.confirm('Xoá mục này?')) return;
+    void oneDeletePerRow.run(String(id), async () => {
       try {
         await deleteRecord(endpoint, id);
         notifySuccess('Đã xoá');
