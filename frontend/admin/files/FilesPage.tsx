@@ -5,6 +5,7 @@ import { useRef, useState, type ChangeEvent } from 'react';
 import { errorReplyMessage } from '../../shared/console-api/console-request';
 import { DeleteButton, ListCard, ListToolbar } from '../../shared/console-kit/ListParts';
 import { useListLoad } from '../../shared/console-kit/use-list-load';
+import { useOneRunPerKey } from '../../shared/console-kit/use-one-run-per-key';
 import { Spinner } from '../../shared/console-ui/Spinner';
 import '../../shared/console-kit/console-kit.css';
 import { formatDate, formatNumber } from '../../shared/format/format';
@@ -20,6 +21,7 @@ export default function FilesPage() {
   const [uploading, setUploading] = useState(false);
   const uploadingRef = useRef(false);
   const picker = useRef<HTMLInputElement>(null);
+  const oneDeletePerFile = useOneRunPerKey();
 
   const onPicked = async (event: ChangeEvent<HTMLInputElement>) => {
     const input = event.currentTarget;
@@ -41,15 +43,18 @@ export default function FilesPage() {
     }
   };
 
-  const remove = async (file: StoredFile) => {
-    if (file.id === undefined || !window.confirm('Xoá file này?')) return;
-    try {
-      await deleteFile(file.id);
-      notifySuccess('Đã xoá');
-      void load();
-    } catch {
-      notifyError('Không thể xoá');
-    }
+  const remove = (file: StoredFile) => {
+    const id = file.id;
+    if (id === undefined || oneDeletePerFile.running(String(id)) || !window.confirm('Xoá file này?')) return;
+    void oneDeletePerFile.run(String(id), async () => {
+      try {
+        await deleteFile(id);
+        notifySuccess('Đã xoá');
+        void load();
+      } catch {
+        notifyError('Không thể xoá');
+      }
+    });
   };
 
   return (
@@ -82,7 +87,7 @@ export default function FilesPage() {
                 >
                   <Download size={16} aria-hidden="true" />
                 </a>
-                <DeleteButton label={`Xoá ${file.name}`} onClick={() => void remove(file)} />
+                <DeleteButton label={`Xoá ${file.name}`} onClick={() => remove(file)} />
               </div>
             </td>
           </tr>

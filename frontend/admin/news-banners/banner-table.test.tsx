@@ -2,6 +2,7 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { BANNER_TABLE } from './banner-table';
+import { expectOneDeleteForDoubleClick } from '../../shared/testing/double-click-delete';
 import { fakeAdminApi } from '../../shared/testing/fake-admin-api';
 import { RecordTable } from '../../shared/record-table/RecordTable';
 
@@ -75,6 +76,31 @@ describe('RecordTable', { timeout: 15_000 }, () => {
     await waitFor(() => expect(notices.error).toHaveBeenCalledWith('Không thể xoá'));
     expect(window.confirm).toHaveBeenCalledWith('Xoá mục này?');
     expect(seen.some((r) => r.method === 'DELETE' && r.path === '/admin/news-banners/3')).toBe(true);
+  });
+
+  it('keeps the dialog a double click on Thêm opened; a single press outside closes it', async () => {
+    fakeAdminApi({ 'GET /admin/news-banners': { body: [] } });
+    render(<RecordTable config={BANNER_TABLE} />);
+    await screen.findByText('Chưa có dữ liệu.');
+    fireEvent.mouseDown(screen.getByRole('button', { name: 'Thêm' }), { detail: 1 });
+    fireEvent.click(screen.getByRole('button', { name: 'Thêm' }), { detail: 1 });
+    // The second press of the double click lands outside the dialog now open.
+    const outside = dialog().parentElement!;
+    fireEvent.mouseDown(outside, { detail: 2 });
+    expect(within(dialog()).getByRole('heading', { name: 'Thêm Banner' })).toBeTruthy();
+    fireEvent.mouseDown(outside, { detail: 1 });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('asks and deletes once for a double click on Xoá', async () => {
+    const seen = fakeAdminApi({
+      'GET /admin/news-banners': { body: [{ ID: 7, Title: 'Tết' }] },
+      'DELETE /admin/news-banners/7': { body: { success: true } },
+    });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    render(<RecordTable config={BANNER_TABLE} />);
+    const remove = within((await screen.findByText('Tết')).closest('tr')!).getByRole('button', { name: 'Xoá' });
+    await expectOneDeleteForDoubleClick(remove, seen, notices, confirm);
   });
 
   it('asks the server once for a double click on reload', async () => {

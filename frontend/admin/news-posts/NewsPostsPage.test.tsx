@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
+import { expectOneDeleteForDoubleClick } from '../../shared/testing/double-click-delete';
 import { fakeAdminApi } from '../../shared/testing/fake-admin-api';
 import NewsPostsPage from './NewsPostsPage';
 
@@ -86,5 +87,16 @@ describe('NewsPostsPage', { timeout: 15_000 }, () => {
     await waitFor(() => expect(notices.error).toHaveBeenCalledWith('Không thể xoá'));
     expect(confirm).toHaveBeenCalledWith('Xoá bài "Lôi đài"?');
     expect(seen.some((r) => r.method === 'DELETE')).toBe(true);
+  });
+
+  it('asks and deletes once for a double click on Xoá', async () => {
+    const seen = fakeAdminApi({
+      'GET /admin/news-posts': { body: { posts: [POST] } },
+      'DELETE /admin/news-posts/4': { body: { success: true } },
+    });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    render(<NewsPostsPage />);
+    const remove = within((await screen.findByText('Lôi đài')).closest('tr')!).getByRole('button', { name: 'Xoá' });
+    await expectOneDeleteForDoubleClick(remove, seen, notices, confirm);
   });
 });

@@ -7,6 +7,7 @@ import { errorReplyMessage } from '../../shared/console-api/console-request';
 import { ConsoleDialog } from '../../shared/console-kit/ConsoleDialog';
 import { DeleteButton, EditButton, ListCard, ListToolbar } from '../../shared/console-kit/ListParts';
 import { useListLoad } from '../../shared/console-kit/use-list-load';
+import { useOneRunPerKey } from '../../shared/console-kit/use-one-run-per-key';
 import { Spinner } from '../../shared/console-ui/Spinner';
 import { formatDate } from '../../shared/format/format';
 import { readsAsOne, recordId } from '../../shared/record-table/record-table-rules';
@@ -24,17 +25,21 @@ export default function NewsPostsPage() {
   // A failed load is silent: the list stays as it was.
   const { rows: posts, loading, reload } = useListLoad(listPosts);
   const [editing, setEditing] = useState<Editing>(null);
+  const oneDeletePerPost = useOneRunPerKey();
 
-  const remove = async (post: PostRecord) => {
+  const remove = (post: PostRecord) => {
     const id = recordId(post);
-    if (id === undefined || !window.confirm(`Xoá bài "${fieldText(post.Title)}"?`)) return;
-    try {
-      await deletePost(id);
-      notifySuccess('Đã xoá');
-      void reload();
-    } catch (failure) {
-      notifyError(errorReplyMessage(failure) || 'Không thể xoá');
-    }
+    if (id === undefined || oneDeletePerPost.running(String(id))) return;
+    if (!window.confirm(`Xoá bài "${fieldText(post.Title)}"?`)) return;
+    void oneDeletePerPost.run(String(id), async () => {
+      try {
+        await deletePost(id);
+        notifySuccess('Đã xoá');
+        void reload();
+      } catch (failure) {
+        notifyError(errorReplyMessage(failure) || 'Không thể xoá');
+      }
+    });
   };
 
   return (
@@ -61,7 +66,7 @@ export default function NewsPostsPage() {
             <td>
               <div className="ck-row-actions">
                 <EditButton onClick={() => setEditing({ row: post, form: { ...post } })} />
-                <DeleteButton onClick={() => void remove(post)} />
+                <DeleteButton onClick={() => remove(post)} />
               </div>
             </td>
           </tr>

@@ -73,8 +73,9 @@ export function UserDialog({
     <div
       className="users-dialog__backdrop"
       onMouseDown={(event) => {
-        // A press outside the dialog closes it.
-        if (event.target === event.currentTarget) onClose();
+        // A press outside the dialog closes it, except the second press of a
+        // double click on the button that opened it.
+        if (event.target === event.currentTarget && event.detail < 2) onClose();
       }}
     >
       <div className="users-dialog console-card" role="dialog" aria-modal="true" aria-labelledby={titleId}>

@@ -186,6 +186,13 @@ describe('the dialog', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
+  it('stays open for the second press of the double click on Thêm User that opened it', async () => {
+    await openPage(listOf(0));
+    fireEvent.click(screen.getByRole('button', { name: 'Thêm User' }), { detail: 1 });
+    fireEvent.mouseDown(screen.getByRole('dialog').parentElement!, { detail: 2 });
+    expect(screen.getByRole('dialog', { name: 'Thêm User' })).toBeTruthy();
+  });
+
   it('edits without a password key, sends a status of 2 as 1 and URL-encodes the account', async () => {
     const seen = await openPage({
       ...listOf(1, [{ ID: 9, Account: 'kiem khach/2', nExtPoint: 2, nExtPoint1: 3 }]),
@@ -228,6 +235,17 @@ describe('delete', () => {
     await notice('success', 'Đã xoá');
     expect(seen.filter((request) => request.method === 'DELETE').map((request) => request.path)).toEqual(['/admin/users/a%20b']);
     await waitFor(() => expect(lists(seen)).toHaveLength(2));
+  });
+
+  it('asks and deletes once for a double click on Xoá', async () => {
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    const seen = await openPage({ ...listOf(1, [user(5)]), 'DELETE /admin/users/hiep5': { body: { success: true } } });
+    const remove = screen.getByRole('button', { name: 'Xoá hiep5' });
+    fireEvent.click(remove);
+    fireEvent.click(remove);
+    await notice('success', 'Đã xoá');
+    expect(confirm).toHaveBeenCalledTimes(1);
+    expect(seen.filter((request) => request.method === 'DELETE')).toHaveLength(1);
   });
 
   it('falls back to the id when a row has no account', async () => {

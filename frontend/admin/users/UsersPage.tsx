@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
 
 import { answerMessage, failureText } from '../../shared/console-api/console-request';
 import { deleteUser, listUsers } from '../../shared/console-api/users-api';
+import { useOneRunPerKey } from '../../shared/console-kit/use-one-run-per-key';
 import { Spinner } from '../../shared/console-ui/Spinner';
 import '../../shared/console-ui/console.css';
 import { formatDate, formatNumber } from '../../shared/format/format';
@@ -48,6 +49,7 @@ export default function UsersPage() {
   const [search, setSearch] = useState('');
   const [loading, setLoading] = useState(true);
   const [dialog, setDialog] = useState<DialogState>({ kind: 'closed' });
+  const oneDeletePerUser = useOneRunPerKey();
   // Only the answer of the latest load is shown, however the answers arrive.
   const latestLoad = useRef(0);
 
@@ -89,17 +91,20 @@ export default function UsersPage() {
     [],
   );
 
-  const remove = async (row: UserRow) => {
+  const remove = (row: UserRow) => {
     const account = userAccount(row);
-    if (!window.confirm(`Xoá user "${String(account ?? '')}"?`)) return;
-    try {
-      const reply = await deleteUser(String(account ?? userId(row) ?? ''));
-      if (reply?.success === false) throw new Error(answerMessage(reply) || 'Không thể xoá');
-      notifySuccess('Đã xoá');
-      void load();
-    } catch (failure) {
-      notifyError(failureText(failure, 'Không thể xoá'));
-    }
+    const key = String(account ?? userId(row) ?? '');
+    if (oneDeletePerUser.running(key) || !window.confirm(`Xoá user "${String(account ?? '')}"?`)) return;
+    void oneDeletePerUser.run(key, async () => {
+      try {
+        const reply = await deleteUser(key);
+        if (reply?.success === false) throw new Error(answerMessage(reply) || 'Không thể xoá');
+        notifySuccess('Đã xoá');
+        void load();
+      } catch (failure) {
+        notifyError(failureText(failure, 'Không thể xoá'));
+      }
+    });
   };
 
   const pages = pageCount(total);
@@ -190,7 +195,7 @@ export default function UsersPage() {
                             className="icon-button users-actions__delete"
                             aria-label={`Xoá ${account}`}
                             title="Xoá"
-                            onClick={() => void remove(row)}
+                            onClick={() => remove(row)}
                           >
                             <Trash2 size={15} aria-hidden="true" />
                           </button>

@@ -1,4 +1,6 @@
-// A console dialog over a dimmed page; a press outside it closes it.
+// A console dialog over a dimmed page; a press outside it closes it, except
+// the second press of a double click: the button that opened the dialog sits
+// outside it, so that press would close the dialog it just opened.
 import { X } from 'lucide-react';
 import { useId, type ReactNode } from 'react';
 
@@ -19,7 +21,7 @@ export function ConsoleDialog({ title, onClose, children, actions, wide = false 
     <div
       className="ck-backdrop"
       onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
+        if (event.target === event.currentTarget && event.detail < 2) onClose();
       }}
     >
       <div className={wide ? 'ck-dialog ck-dialog--wide' : 'ck-dialog'} role="dialog" aria-modal="true" aria-labelledby={titleId}>

@@ -7,6 +7,7 @@ import { errorReplyMessage } from '../console-api/console-request';
 import { ConsoleDialog } from '../console-kit/ConsoleDialog';
 import { DeleteButton, EditButton, ListCard, ListToolbar } from '../console-kit/ListParts';
 import { useListLoad } from '../console-kit/use-list-load';
+import { useOneRunPerKey } from '../console-kit/use-one-run-per-key';
 import { Spinner } from '../console-ui/Spinner';
 import { notifyError, notifySuccess } from '../toast';
 import { createRecord, deleteRecord, listRecords, updateRecord } from '../console-api/record-api';
@@ -32,6 +33,7 @@ export function RecordTable({ config }: { config: RecordTableConfig }) {
   const [editing, setEditing] = useState<Editing>(null);
   const [saving, setSaving] = useState(false);
   const savingRef = useRef(false);
+  const oneDeletePerRow = useOneRunPerKey();
 
   const open = (row: RecordRow | null) => setEditing({ row, form: startingForm(config, row) });
 
@@ -54,16 +56,18 @@ export function RecordTable({ config }: { config: RecordTableConfig }) {
     }
   };
 
-  const remove = async (row: RecordRow) => {
+  const remove = (row: RecordRow) => {
     const id = recordId(row);
-    if (id === undefined || !window.confirm('Xoá mục này?')) return;
-    try {
-      await deleteRecord(endpoint, id);
-      notifySuccess('Đã xoá');
-      void reload();
-    } catch (failure) {
-      notifyError(errorReplyMessage(failure) || 'Không thể xoá');
-    }
+    if (id === undefined || oneDeletePerRow.running(String(id)) || !window.confirm('Xoá mục này?')) return;
+    void oneDeletePerRow.run(String(id), async () => {
+      try {
+        await deleteRecord(endpoint, id);
+        notifySuccess('Đã xoá');
+        void reload();
+      } catch (failure) {
+        notifyError(errorReplyMessage(failure) || 'Không thể xoá');
+      }
+    });
   };
 
   return (
@@ -87,7 +91,7 @@ export function RecordTable({ config }: { config: RecordTableConfig }) {
             <td>
               <div className="ck-row-actions">
                 <EditButton onClick={() => open(row)} />
-                <DeleteButton onClick={() => void remove(row)} />
+                <DeleteButton onClick={() => remove(row)} />
               </div>
             </td>
           </tr>
