@@ -59,6 +59,7 @@ private:
 struct Transfer {
     HttpSink& sink;
     bool headRequest = false;
+    bool decoding = false;  // libcurl decodes a gzip answer (the headers stay as sent)
     int status = 0;
     HttpHeaders headers;  // of the response whose headers are being read
     bool reported = false;
@@ -80,6 +81,7 @@ struct Transfer {
         reported = true;
         bodyless = responseHasNoBody(headRequest, status);
         contentLength = bodyless ? 0 : announcedLength(headers);
+        if (decoding) contentLength = decodedLength(headers, contentLength);
         if (!sink.onResponse(status, headers, contentLength)) {
             sinkAborted = true;
             return false;
@@ -289,6 +291,10 @@ private:
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
         if (share_) curl_easy_setopt(h, CURLOPT_SHARE, share_);
+        if (asksForGzip(request)) {
+            curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+            transfer.decoding = true;
+        }
 
         const std::string method = toUpper(request.method.empty() ? "GET" : request.method);
         if (method == "GET") {

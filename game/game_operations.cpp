@@ -30,7 +30,8 @@ void addGameOperations(const GameEnv& env, std::vector<shell::BoundOperation>& o
     ops.push_back({"CreateUpdateManifest", 2, [env](const core::Json& args) {
                        return shell::BoundResult(createUpdateManifestFrom(env.gameDir(), textArg(args[0]), textArg(args[1])));
                    }});
-    ops.push_back({"CheckUpdates", 0, [env](const core::Json&) { return shell::BoundResult(checkUpdates(env)); }});
+    ops.push_back({"CheckUpdates", 0,
+                   [env](const core::Json&) { return shell::BoundResult::serialised(checkUpdates(env)); }});
     ops.push_back(
         {"ApplyUpdates", 1, [env](const core::Json& args) { return toBound(applyUpdates(env, args[0])); }});
     ops.push_back(

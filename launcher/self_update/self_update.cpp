@@ -83,6 +83,7 @@ core::Result<SelfUpdateInfo> fetchSelfUpdateInfo(core::HttpClient& http, const s
     core::HttpRequest req;
     req.url = core::trimRight(apiBase, '/') + "/client-update/check";
     req.headers = {{"Cache-Control", "no-cache"}};
+    req.acceptGzip = true;
     auto limited = core::CancelToken::withTimeout(token, std::chrono::seconds(12));
     auto resp = http.send(req, limited);
     if (!resp) return resp.error();

@@ -8,7 +8,7 @@ class PaymentSettingsTest : public PortalFixture {
 protected:
     // Every key of the tab's save body, with the rows it keeps.
     core::Json consoleSave(const std::string& secret) {
-        return {{"payment_bank_code", "MBBank"},
+        return {{"payment_bank_code", "DEMO"},
                 {"payment_bank_account", "0987654321"},
                 {"payment_bank_name", "MB Bank"},
                 {"payment_bank_holder", "TAVRIN THU NGHIEM"},
@@ -64,7 +64,7 @@ TEST_F(PaymentSettingsTest, ConsoleSaveDrivesTopUpConfigAndCallbackCredit) {
     EXPECT_EQ(order["gameAmount"], 10);  // 7 KNB and the fixed bonus of 3
     EXPECT_EQ(order["bonusAmount"], 3);
     EXPECT_EQ(send("POST", "/api/payment/card",
-                   {{"typecard", "VIETTEL"}, {"seri", "12345678901"}, {"pin", "987654321012"}, {"price", 50000}},
+                   {{"typecard", "KIMPHUONG"}, {"seri", "12345678901"}, {"pin", "987654321012"}, {"price", 50000}},
                    player)
                   ->status,
               403);

@@ -29,7 +29,7 @@ protected:
     void setUpBank(const std::string& key = "khoa-sepay-thu-nghiem") {
         admin = loginAdmin();
         auto r = send("PUT", "/api/admin/payment-settings",
-                      {{"payment_bank_code", "MBBank"},
+                      {{"payment_bank_code", "DEMO"},
                        {"payment_bank_account", "0123456789012"},
                        {"payment_bank_name", "MB Bank"},
                        {"payment_bank_holder", "TAVRIN DEMO"},
