@@ -67,6 +67,8 @@ struct ManifestHost {
                                          return true;
                                      });
         });
+        // A loaded machine can keep the check from reading for seconds.
+        server.set_write_timeout(600, 0);
         port = server.bind_to_any_port("127.0.0.1");
         listener = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -109,6 +111,7 @@ int benchMissing(int small, int large) {
         host.served = &manifest;
         Figures f;
         for (int round = 0; round < rounds; ++round) {
+            ctx.clearTimes();
             malloc_trim(0);  // what an earlier round freed is not counted as in use
             const int64_t before = statusKb("VmRSS");
             resetPeakRss();
@@ -129,7 +132,7 @@ int benchMissing(int small, int large) {
     };
     measure(smallManifest, small, 1);  // warm-up
     const Figures s = measure(smallManifest, small, 3);
-    const Figures l = measure(largeManifest, large, 1);
+    const Figures l = measure(largeManifest, large, 2);
 
     auto mib = [](double bytes) { return bytes / (1 << 20); };
     std::printf("CheckUpdates: every entry missing, %llu records serialised\n",

@@ -168,6 +168,10 @@ std::string checkUpdates(const GameEnv& env) {
     // text, for a manifest whose files are all missing many times the
     // manifest itself.
     std::string updates = "[";
+    // Room for every entry (its line plus the keys) up front: pages the
+    // answer never reaches are never touched, and the list is not copied
+    // over and over while it grows.
+    updates.reserve(list->text.size() + static_cast<size_t>(total) * 64 + 256);
     int64_t checked = 0;
     UpdateManifestCursor cursor(list->text);
     for (UpdateItem item; cursor.next(item);) {
