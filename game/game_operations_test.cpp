@@ -56,7 +56,9 @@ TEST(GameOperations, CallsAnswerMapsOrReject) {
     manifest = ops["CreateUpdateManifest"].call(core::Json::array({rig.gameDir().string(), ""}));
     EXPECT_EQ(manifest.value["files"], 1);
 
-    EXPECT_EQ(ops["CheckUpdates"].call(core::Json::array()).value["message"], "Chưa cấu hình update host");
+    // CheckUpdates answers its map as JSON text, ready to send.
+    auto check = ops["CheckUpdates"].call(core::Json::array());
+    EXPECT_EQ(core::parseJson(check.valueJson).value()["message"], "Chưa cấu hình update host");
     EXPECT_EQ(ops["CancelUpdate"].call(core::Json::array()).value["ok"], true);
 
     struct Rejected {

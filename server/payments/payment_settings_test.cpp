@@ -10,7 +10,7 @@ protected:
     core::Json consoleSave(const std::string& secret) {
         return {{"payment_bank_code", "DEMO"},
                 {"payment_bank_account", "0987654321"},
-                {"payment_bank_name", "MB Bank"},
+                {"payment_bank_name", "Ngân hàng Thử Nghiệm"},
                 {"payment_bank_holder", "TAVRIN THU NGHIEM"},
                 {"payment_bank_template", "compact"},
                 {"payment_card_enabled", false},

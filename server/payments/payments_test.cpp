@@ -31,7 +31,7 @@ protected:
         auto r = send("PUT", "/api/admin/payment-settings",
                       {{"payment_bank_code", "DEMO"},
                        {"payment_bank_account", "0123456789012"},
-                       {"payment_bank_name", "MB Bank"},
+                       {"payment_bank_name", "Ngân hàng Thử Nghiệm"},
                        {"payment_bank_holder", "TAVRIN DEMO"},
                        {"payment_callback_secret", key},
                        {"payment_game_currency", "knb"},

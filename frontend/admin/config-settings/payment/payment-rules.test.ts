@@ -227,8 +227,8 @@ describe('the QR preview URL', () => {
       'https://qr.sepay.vn/img?bank=DEMO&acc=0123456789&template=compact2&des=donate%20ABC123XYZ789&showinfo=true',
     ],
     [
-      { payment_bank_code: 'Vietin Bank', payment_bank_account: '12&34', payment_bank_template: '' },
-      'https://qr.sepay.vn/img?bank=Vietin%20Bank&acc=12%2634&template=compact&des=donate%20ABC123XYZ789&showinfo=true',
+      { payment_bank_code: 'Thu Nghiem', payment_bank_account: '12&34', payment_bank_template: '' },
+      'https://qr.sepay.vn/img?bank=Thu%20Nghiem&acc=12%2634&template=compact&des=donate%20ABC123XYZ789&showinfo=true',
     ],
     [{ payment_bank_code: 'DEMO', payment_bank_account: '' }, ''],
     [{ payment_bank_code: '', payment_bank_account: '0123' }, ''],
