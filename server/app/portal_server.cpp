@@ -40,9 +40,9 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     fs::path dbFile = opt.dataDir / "portal.db";
     auto database = db::Database::open(dbFile);
     if (!database) return core::Error("open database", database.error());
+    if (auto schema = db::upgradeSchema(**database); !schema) return core::Error(dbFile.string(), schema.error());
     // The database holds password hashes and the sealed secrets: owner only.
     fs::permissions(dbFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    if (auto st = db::createSchema(**database)) return *st;
 
     auto box = auth::SecretBox::open(opt.dataDir / "secret.key");
     if (!box) return box.error();
