@@ -51,9 +51,9 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     p->services_ = std::make_unique<Services>(std::move(opt), std::move(*database), std::move(*box));
     // A folder without any admin account is new (or its first start failed
     // before committing): the demo world is created in one transaction.
-    auto admins = p->services_->db.one("SELECT COUNT(*) AS n FROM admins");
-    if (!admins || !*admins) return core::Error("read accounts");
-    if ((*admins)->integer("n") == 0 && p->services_->opt.seedDemo) {
+    auto admins = p->services_->admins.count();
+    if (!admins) return core::Error("read accounts", admins.error());
+    if (*admins == 0 && p->services_->opt.seedDemo) {
         auto seeded = demo::createDemoWorld(*p->services_);
         if (!seeded) return core::Error("create demo world", seeded.error());
         p->notice_ = *seeded;
