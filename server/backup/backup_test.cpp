@@ -18,11 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class BackupTest : public portal::test::PortalFixture {
 protected:
     void SetUp() override {
@@ -88,10 +83,10 @@ TEST_F(BackupTest, ABackupTakenUnderWritesHoldsEveryAnsweredWrite) {
         for (const auto& r : *rows) inBackup.insert(r.integer("id"));
         for (int64_t id : beforeBackup) EXPECT_TRUE(inBackup.count(id)) << "banner " << id << " missing";
     }
-    EXPECT_EQ(fileBytes(scratch / "restored" / "secret.key"), fileBytes(dataDir / "secret.key"));
+    EXPECT_EQ(testing_support::readFile(scratch / "restored" / "secret.key"), testing_support::readFile(dataDir / "secret.key"));
     for (fs::recursive_directory_iterator it(dataDir / "uploads"), end; it != end; ++it)
         if (it->is_regular_file())
-            EXPECT_EQ(fileBytes(scratch / "restored" / fs::relative(it->path(), dataDir)), fileBytes(it->path()))
+            EXPECT_EQ(testing_support::readFile(scratch / "restored" / fs::relative(it->path(), dataDir)), testing_support::readFile(it->path()))
                 << it->path();
     EXPECT_EQ(fs::status(scratch / "restored" / "secret.key").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
@@ -114,7 +109,7 @@ TEST_F(BackupTest, RestoreRefusesAFolderThatIsNotEmptyAndLeavesIt) {
     auto r = restoreBackup(scratch / "portal.tar", scratch / "busy");
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.error().text().find("is not empty"), std::string::npos) << r.error().text();
-    EXPECT_EQ(fileBytes(scratch / "busy" / "notes.txt"), "keep me");
+    EXPECT_EQ(testing_support::readFile(scratch / "busy" / "notes.txt"), "keep me");
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch / "busy"), fs::directory_iterator()), 1);
 
     // Nor does a backup overwrite an existing file.

@@ -16,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every table's rows, in rowid order, as text: what "every row intact" compares.
 std::string allRows(Database& d) {
     std::ostringstream out;
@@ -109,7 +104,7 @@ TEST_F(MigrationTest, AMigrationThatFailsHalfWayLeavesTheFileAsItWas) {
         ASSERT_TRUE(migrate(*d, std::span(&kFirst, 1), "items").ok());
         ASSERT_TRUE(d->run("INSERT INTO items(v) VALUES ('a'), ('b')").ok());
     }
-    const std::string before = fileBytes(dir / "t.db");
+    const std::string before = testing_support::readFile(dir / "t.db");
     {
         const Migration list[] = {kFirst, kBroken};
         auto d = open();
@@ -120,7 +115,7 @@ TEST_F(MigrationTest, AMigrationThatFailsHalfWayLeavesTheFileAsItWas) {
         EXPECT_EQ((*d->one("SELECT COUNT(*) AS n FROM items"))->integer("n"), 2);
         EXPECT_FALSE(d->one("SELECT note FROM items").ok());  // the column was taken back
     }
-    EXPECT_EQ(fileBytes(dir / "t.db"), before);
+    EXPECT_EQ(testing_support::readFile(dir / "t.db"), before);
 }
 
 TEST_F(MigrationTest, ANewerFileIsRefusedUntouched) {
@@ -129,7 +124,7 @@ TEST_F(MigrationTest, ANewerFileIsRefusedUntouched) {
         auto d = open();
         ASSERT_TRUE(migrate(*d, both, "items").ok());
     }
-    const std::string before = fileBytes(dir / "t.db");
+    const std::string before = testing_support::readFile(dir / "t.db");
     auto d = open();
     auto r = migrate(*d, std::span(&kFirst, 1), "items");
     ASSERT_FALSE(r.ok());
@@ -137,7 +132,7 @@ TEST_F(MigrationTest, ANewerFileIsRefusedUntouched) {
               "the database has schema version 2, newer than this program knows (1); it was left unchanged: run "
               "the newer program, or restore a backup made for this one");
     d.reset();
-    EXPECT_EQ(fileBytes(dir / "t.db"), before);
+    EXPECT_EQ(testing_support::readFile(dir / "t.db"), before);
 }
 
 // A portal.db written by the program from before schema versions (the dump
@@ -150,7 +145,7 @@ TEST_F(MigrationTest, AnUnversionedPortalDatabaseOpensWithEveryRowIntact) {
     {
         auto d = Database::open(data / "portal.db");
         ASSERT_TRUE(d.ok());
-        ASSERT_FALSE((*d)->execScript(fileBytes(fs::path(TAVRIN_SERVER_TESTDATA) / "portal-unversioned.sql")));
+        ASSERT_FALSE((*d)->execScript(testing_support::readFile(fs::path(TAVRIN_SERVER_TESTDATA) / "portal-unversioned.sql")));
         EXPECT_EQ(*(*d)->schemaVersion(), 0);
         before = allRows(**d);
     }
@@ -178,12 +173,12 @@ TEST_F(MigrationTest, ThePortalRefusesANewerDatabaseAndLeavesItUntouched) {
         ASSERT_TRUE(server.ok()) << server.error().text();
         ASSERT_FALSE((*server)->services().db.setSchemaVersion(portalSchemaVersion() + 1));
     }
-    const std::string before = fileBytes(data / "portal.db");
+    const std::string before = testing_support::readFile(data / "portal.db");
     auto server = portal::PortalServer::create(portal::test::testPortalOptions(data));
     ASSERT_FALSE(server.ok());
     EXPECT_NE(server.error().text().find("newer than this program knows"), std::string::npos)
         << server.error().text();
-    EXPECT_EQ(fileBytes(data / "portal.db"), before);
+    EXPECT_EQ(testing_support::readFile(data / "portal.db"), before);
 }
 
 }  // namespace db

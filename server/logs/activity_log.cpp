@@ -14,16 +14,13 @@ void ActivityLog::record(const std::string& actor, const std::string& action, co
 }
 
 core::Result<db::Rows> ActivityLog::latest(const std::string& q, int64_t limit) {
-    std::string sql = "SELECT id, actor, action, detail, created_at FROM logs";
-    std::vector<db::Value> params;
-    if (!q.empty()) {
-        sql += " WHERE actor LIKE ?1 ESCAPE '\\' OR action LIKE ?1 ESCAPE '\\' OR detail LIKE ?1 ESCAPE '\\'";
-        params.push_back(portal::containsPattern(q));
-    }
-    // The limit is numbered after the pattern's ?1.
-    sql += q.empty() ? " ORDER BY id DESC LIMIT ?1" : " ORDER BY id DESC LIMIT ?2";
-    params.push_back(limit);
-    return db_.query(sql, params);
+    if (q.empty())
+        return db_.query("SELECT id, actor, action, detail, created_at FROM logs ORDER BY id DESC LIMIT ?", {limit});
+    return db_.query(
+        "SELECT id, actor, action, detail, created_at FROM logs "
+        "WHERE actor LIKE ?1 ESCAPE '\\' OR action LIKE ?1 ESCAPE '\\' OR detail LIKE ?1 ESCAPE '\\' "
+        "ORDER BY id DESC LIMIT ?2",
+        {portal::containsPattern(q), limit});
 }
 
 }  // namespace logs

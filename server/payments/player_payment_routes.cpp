@@ -89,12 +89,12 @@ Reply submitCard(Services& s, Ctx& c) {
     int64_t received = *price * (*card)->integer("rate", 100) / 100;
     auto credit = payments::convert(p.table, received, p.knb(), p.bonus);
     std::string transId = "THE" + auth::randomFrom("0123456789", 10);
-    payments::NewCard card{{c.who->id, *price, credit ? credit->base : 0, credit ? credit->bonus : 0, p.currency,
+    payments::NewCard submitted{{c.who->id, *price, credit ? credit->base : 0, credit ? credit->bonus : 0, p.currency,
                             p.creditColumn(), transId},
                            *type,
                            seri,
                            code};
-    if (s.transactions.addCard(card, s.now())) return serverError();
+    if (s.transactions.addCard(submitted, s.now())) return serverError();
     s.log.record(c.actor(), "card_submit",
                  "Gửi thẻ " + *type + " mệnh giá " + std::to_string(*price) + " (" + transId + ")", c.address());
     return ok({{"message", "Đã gửi thẻ, vui lòng chờ hệ thống xử lý"}, {"transId", transId}});
