@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/path_text.h"
 #include "core/testing/temp_dir.h"
 #include "manifest/sha256_file.h"
 
@@ -75,7 +74,7 @@ TEST(ManifestWriter, ListsFilesSortedIgnoringCaseAndSkipsItsOwnKind) {
 TEST(ManifestWriter, SortsByUnicodeLowerCase) {
     TempDir dir;
     const char* const names[] = {"Đá.txt", "z.txt", "Ê.txt", "é.txt", "đb.txt", "Ăn/x", "b.txt", "ÂU.txt"};
-    for (const char* name : names) writeFile(dir / core::pathFromUtf8(name), "abc");
+    for (const char* name : names) writeFile(dir / name, "abc");  // TempDir reads the name as UTF-8
     auto m = game::writeUpdateManifest(dir.path(), dir / "list.pak");
     ASSERT_TRUE(m.ok()) << m.error().text();
     std::vector<std::string> order;
