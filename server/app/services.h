@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "server/app/metrics.h"
 #include "server/app/options.h"
 #include "server/auth/login_throttle.h"
 #include "server/auth/password.h"
@@ -35,10 +36,14 @@ struct Services {
     settings::SettingsStore settings;
     media::UploadStore uploads;
     logs::ActivityLog log;
+    Metrics metrics;
 
     int64_t now() const { return opt.clock(); }
-    // The origin absolute links use: --public-url, else "http://" + Host.
+    // The origin absolute links use: --public-url, else "http://" + Host
+    // ("https://" when a trusted proxy says the client came over https).
     std::string publicOrigin(const httplib::Request& req) const;
+    // Who sent `req` (see server/http/client_address.h).
+    std::string clientAddress(const httplib::Request& req) const { return opt.trustedProxies.clientAddress(req); }
 };
 
 }  // namespace portal

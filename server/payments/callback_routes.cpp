@@ -115,6 +115,7 @@ Reply callback(Services& s, Ctx& c) {
         return std::nullopt;
     });
     if (st) return serverError();
+    if (outcome.code == "credited") s.metrics.paymentCredited(*amount);
     if (outcome.code != "duplicate")
         s.log.record("sepay", "payment_callback", ref + ": " + outcome.code + " (" + std::to_string(*amount) + " VNĐ)",
                      c.address());
