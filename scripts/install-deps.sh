@@ -21,6 +21,10 @@ packages=(
   libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libxtst-dev xvfb xauth
   # scripts: make run waits for the portal with it; benchmarks compare against it
   curl
+  # the portal behind TLS in tests: nginx with the deploy/ site, a throw-away CA
+  # (openssl), the unit checked with systemd-analyze, python3 for free ports
+  # and reading portal.db in the service test
+  nginx openssl systemd python3
   # pages (chromium: the page tests drive it headless through playwright-core)
   nodejs npm chromium
   # the Windows build: MinGW-w64 (POSIX threads for std::thread), Wine to run

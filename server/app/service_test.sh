@@ -5,6 +5,7 @@
 #
 #   service_test.sh PORTAL_BINARY [proxy|deploy|stop]...   (default: all three)
 set -euo pipefail
+export PATH="$PATH:/usr/sbin:/sbin"  # nginx lives in sbin
 
 portal=$(realpath "$1")
 shift
@@ -46,53 +47,10 @@ wait_for() { # wait_for WHAT COMMAND...
   fail "timed out waiting for $what"
 }
 
-# A CA made for this run and a server certificate for 127.0.0.1 signed by it.
-make_certificates() {
-  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Tavrin test CA" \
-    -keyout "$work/ca.key" -out "$work/ca.pem" 2>/dev/null
-  openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
-    -keyout "$work/server.key" -out "$work/server.csr" 2>/dev/null
-  printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\n' >"$work/san.ext"
-  openssl x509 -req -in "$work/server.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" -CAcreateserial \
-    -days 2 -extfile "$work/san.ext" -out "$work/server.pem" 2>/dev/null
-}
+make_certificates() { bash "$deploy_dir/testing/make-test-ca.sh" "$work" >/dev/null; }
 
-# deploy/tavrin-portal.nginx.conf with this run's ports, certificate and data
-# folder, inside a main configuration that keeps every file in $work.
 # make_nginx_conf HTTPS_PORT HTTP_PORT PORTAL_PORT DATA_DIR
-make_nginx_conf() {
-  sed -e "s|listen 443 ssl http2;|listen 127.0.0.1:$1 ssl http2;|" \
-      -e "s|listen \[::\]:443 ssl http2;||" \
-      -e "s|listen 80;|listen 127.0.0.1:$2;|" \
-      -e "s|listen \[::\]:80;||" \
-      -e "s|server 127.0.0.1:8080;|server 127.0.0.1:$3;|" \
-      -e "s|/etc/letsencrypt/live/portal.example.com/fullchain.pem|$work/server.pem|" \
-      -e "s|/etc/letsencrypt/live/portal.example.com/privkey.pem|$work/server.key|" \
-      -e "s|/var/lib/tavrin-portal/|$4/|g" \
-      -e "s|/var/www/html|$work/www|" \
-      "$deploy_dir/tavrin-portal.nginx.conf" >"$work/site.conf"
-  mkdir -p "$work/nginx-temp" "$work/www"
-  local user=""
-  [[ $(id -u) -eq 0 ]] && user="user root;"
-  cat >"$work/nginx.conf" <<EOF
-$user
-daemon off;
-worker_processes 1;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log warn;
-events { worker_connections 256; }
-http {
-    include /etc/nginx/mime.types;
-    access_log $work/nginx-access.log;
-    client_body_temp_path $work/nginx-temp/body;
-    proxy_temp_path $work/nginx-temp/proxy;
-    fastcgi_temp_path $work/nginx-temp/fastcgi;
-    uwsgi_temp_path $work/nginx-temp/uwsgi;
-    scgi_temp_path $work/nginx-temp/scgi;
-    include $work/site.conf;
-}
-EOF
-}
+make_nginx_conf() { bash "$deploy_dir/testing/make-test-nginx.sh" "$work" "$1" "$2" "$3" "$4" "$work"; }
 
 # The unit with this build's program, and the site, as their checkers see them.
 test_deploy() {
