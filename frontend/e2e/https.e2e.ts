@@ -101,8 +101,8 @@ describe('the portal behind nginx over https', () => {
     await snapshot(page, 'https-update-check');
     // The launcher fetched the game and the update list from nginx.
     const fromLauncher = proxy.accessLog().split('\n').filter((line) => line.endsWith('"Tavrin"'));
-    expect(fromLauncher.some((line) => / "GET \/uploads\/client\/[^ ]+\.zip HTTP/.test(line))).toBe(true);
-    expect(fromLauncher.some((line) => / "GET \/uploads\/update\/list\.pak HTTP/.test(line))).toBe(true);
+    expect(fromLauncher.some((line) => / "GET \/uploads\/client\/[^ ?]+\.zip[ ?]/.test(line))).toBe(true);
+    expect(fromLauncher.some((line) => / "GET \/uploads\/update\/list\.pak[ ?]/.test(line))).toBe(true);
   });
 
   it('signs a player in', async () => {

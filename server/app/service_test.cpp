@@ -1,6 +1,7 @@
 // What an operator watches: GET /healthz and the counters at GET /metrics.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>

@@ -56,7 +56,7 @@ make_nginx_conf() { bash "$deploy_dir/testing/make-test-nginx.sh" "$work" "$1" "
 test_deploy() {
   sed "s|/usr/local/bin/tavrin-portal|$portal|" "$deploy_dir/tavrin-portal.service" >"$work/tavrin-portal.service"
   systemd-analyze verify "$work/tavrin-portal.service" >"$work/verify.log" 2>&1 || fail "systemd-analyze verify"
-  [[ -s "$work/verify.log" ]] && fail "systemd-analyze verify printed warnings"
+  if [[ -s "$work/verify.log" ]]; then fail "systemd-analyze verify printed warnings"; fi
   echo "ok: systemd-analyze verify deploy/tavrin-portal.service"
   make_certificates
   make_nginx_conf "$(free_port)" "$(free_port)" "$(free_port)" "$work/data"
@@ -124,7 +124,7 @@ test_proxy() {
   check "forged headers from an untrusted peer change nothing" 429 "$code"
 
   for i in $(seq 10 21); do
-    code=$(via "127.0.0.$i" POST /api/auth/register "{\"account\":\"player$i\",\"password\":\"matkhau-$i\"}")
+    code=$(via "127.0.0.$i" POST /api/auth/register "{\"account\":\"player$i\",\"password\":\"matkhau-$i\",\"email\":\"player$i@vidu.vn\"}")
     [[ $code == 200 ]] || fail "registration $i from 127.0.0.$i: $code $(cat "$work/answer")"
   done
   echo "ok: 12 registrations from 12 addresses in one hour"
@@ -136,7 +136,7 @@ test_proxy() {
   via 127.0.0.7 GET /api/admin/payment-settings '' -H "Authorization: Bearer $token" >/dev/null
   check "callback URL through the proxy" "$proxy/api/payment/sepay/callback" \
     "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["callbackUrl"])' "$work/answer")"
-  curl -sS -o "$work/answer" -H "Authorization: Bearer $token" -H 'X-Forwarded-Proto: https' \
+  curl -sS --interface 127.0.0.8 -o "$work/answer" -H "Authorization: Bearer $token" -H 'X-Forwarded-Proto: https' \
     "http://127.0.0.1:$api_port/api/admin/payment-settings"
   check "X-Forwarded-Proto from an untrusted peer is ignored" "http://127.0.0.1:$api_port/api/payment/sepay/callback" \
     "$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["callbackUrl"])' "$work/answer")"
@@ -161,7 +161,7 @@ EOF
   check "metrics: refused guesses" 'tavrin_portal_sign_in_refusals_total{reason="throttled"} 4' \
     "$(grep 'refusals_total{reason="throttled"}' "$work/metrics.txt")"
   check "metrics: /metrics only on its own address" 404 "$(curl -sS -o /dev/null -w '%{http_code}' "http://127.0.0.1:$api_port/metrics")"
-  [[ -n ${SHOW_METRICS:-} ]] && cat "$work/metrics.txt"
+  if [[ -n ${SHOW_METRICS:-} ]]; then cat "$work/metrics.txt"; fi
   kill "$portal_pid"
   wait "$portal_pid" || fail "the portal's exit status after SIGTERM"
   echo "ok: SIGTERM ends the portal with status 0"
