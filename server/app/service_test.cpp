@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "server/test/portal_fixture.h"
 
@@ -21,16 +22,42 @@ double sample(const std::string& exposition, const std::string& series) {
     return -1;
 }
 
-class ServiceTest : public PortalFixture {};
+// Requests counted outside the metrics family.
+double answeredOutsideMetrics(const std::string& exposition) {
+    double n = 0;
+    size_t at = 0;
+    const std::string prefix = "\ntavrin_portal_requests_total{";
+    while ((at = exposition.find(prefix, at)) != std::string::npos) {
+        size_t end = exposition.find('\n', at + 1);
+        std::string line = exposition.substr(at + 1, end - at - 1);
+        if (line.find("family=\"metrics\"") == std::string::npos) n += std::stod(line.substr(line.rfind(' ') + 1));
+        at = end;
+    }
+    return n;
+}
+
+class ServiceTest : public PortalFixture {
+protected:
+    // /metrics once the `requests` answered before it are counted: a request
+    // is counted after its last byte went out, so its client may ask first.
+    httplib::Result metricsAfter(double requests) {
+        for (int i = 0; i < 500; ++i) {
+            auto r = get("/metrics");
+            if (!r || answeredOutsideMetrics(r->body) >= requests) return r;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return get("/metrics");
+    }
+};
 
 TEST_F(ServiceTest, MetricsCountRequestsRefusalsAndRegistrations) {
     EXPECT_EQ(send("POST", "/api/auth/login", {{"account", "demo"}, {"password", "sai-mat-khau"}})->status, 401);
     EXPECT_EQ(send("POST", "/api/admin/login", {{"username", "admin"}, {"password", "sai-mat-khau"}})->status, 401);
-    EXPECT_EQ(send("POST", "/api/auth/register", {{"account", "nguoimoi"}, {"password", "matkhau-moi"}})->status, 200);
+    EXPECT_EQ(send("POST", "/api/auth/register", {{"account", "nguoimoi"}, {"password", "matkhau-moi"}, {"email", "nguoimoi@vidu.vn"}})->status, 200);
     EXPECT_EQ(get("/api/news/latest")->status, 200);
     EXPECT_EQ(get("/api/khong-co")->status, 404);
 
-    auto r = get("/metrics");
+    auto r = metricsAfter(5);
     ASSERT_EQ(r->status, 200);
     EXPECT_EQ(r->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
     const std::string& m = r->body;
@@ -101,11 +128,16 @@ TEST_F(SeparateMetricsTest, MetricsOnlyOnTheirOwnAddress) {
     EXPECT_EQ(get("/metrics")->status, 404);
     ASSERT_GT(server->metricsPort(), 0);
     httplib::Client metrics("127.0.0.1", server->metricsPort());
-    auto r = metrics.Get("/metrics");
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 200);
-    EXPECT_NE(r->body.find("tavrin_portal_requests_total{family=\"metrics\",status=\"404\"} 1"), std::string::npos)
-        << r->body;
+    const std::string counted = "\ntavrin_portal_requests_total{family=\"metrics\",status=\"404\"} 1\n";
+    std::string body;
+    for (int i = 0; i < 500 && body.find(counted) == std::string::npos; ++i) {
+        if (i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        auto r = metrics.Get("/metrics");
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->status, 200);
+        body = r->body;
+    }
+    EXPECT_NE(body.find(counted), std::string::npos) << body;
 }
 
 }  // namespace
