@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -16,7 +17,7 @@ namespace {
 
 // `name`.pem / `name`.key: a CA's certificate and key, made in `dir`.
 void makeCa(const std::filesystem::path& dir, const std::string& name) {
-    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=" + name + "' -keyout '" +
+    std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -subj '/CN=" + name + "' -keyout '" +
                       (dir / (name + ".key")).string() + "' -out '" + (dir / (name + ".pem")).string() +
                       "' 2>/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -26,7 +27,7 @@ void makeCa(const std::filesystem::path& dir, const std::string& name) {
 void makeServerCertificate(const std::filesystem::path& dir, const std::string& ca) {
     auto p = [&](const char* f) { return "'" + (dir / f).string() + "'"; };
     std::ofstream(dir / "san.ext") << "subjectAltName=IP:127.0.0.1\n";
-    std::string cmd = "openssl req -newkey rsa:2048 -nodes -subj '/CN=127.0.0.1' -keyout " + p("server.key") +
+    std::string cmd = "openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj '/CN=127.0.0.1' -keyout " + p("server.key") +
                       " -out " + p("server.csr") + " 2>/dev/null && openssl x509 -req -in " + p("server.csr") +
                       " -CA " + p((ca + ".pem").c_str()) + " -CAkey " + p((ca + ".key").c_str()) +
                       " -CAcreateserial -days 2 -extfile " + p("san.ext") + " -out " + p("server.pem") +
@@ -47,7 +48,8 @@ protected:
         port = server->bind_to_any_port("127.0.0.1");
         ASSERT_GT(port, 0);
         thread = std::thread([this] { server->listen_after_bind(); });
-        server->wait_until_ready();
+        // A stop() before the accept loop runs would be lost.
+        while (!server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void TearDown() override {
         if (server) server->stop();
@@ -79,7 +81,8 @@ TEST_F(ExtraCaTest, TrustsTheServerOnlyWithItsIssuer) {
     EXPECT_EQ(r->body, "hello");
 }
 
-TEST_F(ExtraCaTest, AnUnusableFileIsAnError) {
+TEST(ExtraCa, AnUnusableFileIsAnError) {
+    testing_support::TempDir dir;
     auto missing = makeHttpClient(HttpClientOptions{.extraCaFile = dir.path() / "missing.pem"});
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().text(), "extra CA file " + (dir.path() / "missing.pem").string() + ": cannot be read");
