@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
     }
     const auto& o = s.services().opt;
     std::cout << "tavrin-portal: http://" << o.host << ":" << *port << "/api (data " << o.dataDir.string() << ")\n";
-    if (s.metricsPort() > 0) std::cout << "tavrin-portal: metrics on " << o.metricsListen->first << ":" << s.metricsPort() << "\n";
+    if (s.metricsPort() > 0)
+        std::cout << "tavrin-portal: metrics on " << o.metricsListen->first << ":" << s.metricsPort() << "\n";
     std::cout << std::flush;
 
     // The termination request runs on a thread of its own: it stops the
@@ -206,13 +207,14 @@ int main(int argc, char** argv) {
     auto installed = platform::onTerminationRequest([&s] {
         if (stopping.exchange(true)) return;
         std::unique_lock lock(mu);
-        if (runEnded) return;
-        std::cerr << "tavrin-portal: stopping (open connections: " << s.openConnections() << ")\n";
-        s.stop();
-        if (!changed.wait_for(lock, kStopGrace, [] { return runEnded; })) {
-            std::cerr << "tavrin-portal: requests still running after " << kStopGrace.count()
-                      << " s; exiting without them\n";
-            std::_Exit(1);
+        if (!runEnded) {
+            std::cerr << "tavrin-portal: stopping (open connections: " << s.openConnections() << ")\n";
+            s.stop();
+            if (!changed.wait_for(lock, kStopGrace, [] { return runEnded; })) {
+                std::cerr << "tavrin-portal: requests still running after " << kStopGrace.count()
+                          << " s; exiting without them\n";
+                std::_Exit(1);
+            }
         }
         handlerDone = true;
         changed.notify_all();
