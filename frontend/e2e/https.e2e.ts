@@ -99,10 +99,16 @@ describe('the portal behind nginx over https', () => {
     await button('Kiểm tra cập nhật').click();
     await statusPanel().getByText(/^Có \d+ file cần cập nhật$/).first().waitFor(LONG);
     await snapshot(page, 'https-update-check');
-    // The launcher fetched the game and the update list from nginx.
-    const fromLauncher = proxy.accessLog().split('\n').filter((line) => line.endsWith('"Tavrin"'));
-    expect(fromLauncher.some((line) => / "GET \/uploads\/client\/[^ ?]+\.zip[ ?]/.test(line))).toBe(true);
-    expect(fromLauncher.some((line) => / "GET \/uploads\/update\/list\.pak[ ?]/.test(line))).toBe(true);
+    // The launcher fetched the game and the update list from nginx (its
+    // API client says "Tavrin", its file downloads a browser's name).
+    const launcherAgents = ['"Tavrin"', '"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36"'];
+    const fromLauncher = proxy
+      .accessLog()
+      .split('\n')
+      .filter((line) => launcherAgents.some((agent) => line.endsWith(agent)))
+      .join('\n');
+    expect(fromLauncher).toMatch(/ "GET \/uploads\/client\/[^ ?]+\.zip[ ?]/);
+    expect(fromLauncher).toMatch(/ "GET \/uploads\/update\/list\.pak[ ?]/);
   });
 
   it('signs a player in', async () => {
