@@ -1,6 +1,7 @@
 // tavrin-portal: the reference portal API server. See kUsage; server/README.md
 // tells an operator how to run it.
 //
+//
 // SIGTERM or SIGINT: new connections are refused at once, requests being
 // answered get up to kStopGrace to finish, then the database is closed and
 // the exit status is 0 (1 if requests were still running when the grace ran
@@ -21,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/signals.h"
 #include "server/app/portal_server.h"
+#include "server/backup/backup_commands.h"
 #include "server/http/fields.h"
 #include "server/update/signing_commands.h"
 
@@ -33,6 +35,8 @@ constexpr const char* kUsage =
     "usage: tavrin-portal [--listen HOST:PORT] [--data DIR] [options]\n"
     "       tavrin-portal keygen --out DIR\n"
     "       tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]\n"
+    "       tavrin-portal backup --data DIR --out FILE\n"
+    "       tavrin-portal restore --from FILE --data DIR\n"
     "       tavrin-portal --help | --version\n"
     "\n"
     "Serves the portal API (/api/...), uploaded files (/uploads/...), /healthz and /metrics.\n"
@@ -82,6 +86,8 @@ std::optional<std::string> env(const char* name) {
 int main(int argc, char** argv) {
     if (argc > 1 && update::isSigningCommand(argv[1]))
         return update::runSigningCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && backup::isBackupCommand(argv[1]))
+        return backup::runBackupCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc));
     portal::PortalOptions opt;
     std::vector<std::string> trustedProxies;
     if (auto list = env("TAVRIN_PORTAL_TRUSTED_PROXIES")) trustedProxies = portal::splitRangeList(*list);
