@@ -31,6 +31,10 @@ packages=(
   libz-mingw-w64-dev
   # libsodium's source package has no configure script: autoreconf makes it
   autoconf automake libtool
+  # releases (make release): icons, Windows resources and installer,
+  # Authenticode signing, the Debian packages and their checks
+  imagemagick icoutils nsis osslsigncode binutils-mingw-w64-x86-64 openssl
+  lintian desktop-file-utils appstream fakeroot
 )
 
 sudo=""
