@@ -53,6 +53,9 @@ if(_nginx)
   install(FILES ${_nginx} DESTINATION share/doc/${_pkg}-portal/examples COMPONENT portal)
 endif()
 
+# cpack installs what is built; it does not build the whole tree (tests
+# and benchmarks) first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${_pkg})
 set(CPACK_PACKAGE_VERSION ${TAVRIN_BRAND_VERSION})
@@ -80,12 +83,19 @@ set(CPACK_COMPONENT_PORTAL_DESCRIPTION "Portal server of ${TAVRIN_BRAND_DISPLAY_
 The portal API server the launcher talks to: accounts, news, payments,
 launcher configuration, the operators' console API and the published
 launcher and game updates.")
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 include(CPack)
 
-# The packages made and checked the way a release makes them: validators,
+# The packages made (cpack -B <folder>) and checked the way a release makes them: validators,
 # lintian, an install into an empty root and a start of the installed
 # launcher under Xvfb.
 add_test(NAME Release.DebianPackages
   COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/tests/debian_packages_test.sh ${CMAKE_BINARY_DIR} ${TAVRIN_BRAND_DIR})
 set_tests_properties(Release.DebianPackages PROPERTIES TIMEOUT 600 LABELS release)
+
+# Authenticode signing with a throw-away certificate, and the self-update
+# signature over the signed bytes.
+tavrin_test(release_signing_test SOURCES ${CMAKE_SOURCE_DIR}/packaging/release_signing_test.cpp
+  LIBS tavrin_manifest tavrin_core)
+add_dependencies(release_signing_test tavrin-portal)
+target_compile_definitions(release_signing_test PRIVATE TAVRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  TAVRIN_PORTAL_PATH="$<TARGET_FILE:tavrin-portal>")

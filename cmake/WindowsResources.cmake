@@ -51,5 +51,6 @@ add_dependencies(tavrin_tests tavrin_installer)
 add_test(NAME Release.WindowsResources
   COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/tests/windows_resources_test.sh $<TARGET_FILE:tavrin> ${TAVRIN_BRAND_DIR})
 add_test(NAME Release.WindowsInstaller
-  COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/tests/windows_installer_test.sh ${TAVRIN_INSTALLER} ${TAVRIN_BRAND_DIR})
+  COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/tests/windows_installer_test.sh ${TAVRIN_INSTALLER} ${TAVRIN_BRAND_DIR}
+    $<TARGET_FILE:tavrin> $<TARGET_FILE:tavrin_demo_game> ${TAVRIN_BRAND_ICO})
 set_tests_properties(Release.WindowsResources Release.WindowsInstaller PROPERTIES TIMEOUT 300 LABELS release)

@@ -34,7 +34,9 @@ packages=(
   # releases (make release): icons, Windows resources and installer,
   # Authenticode signing, the Debian packages and their checks
   imagemagick icoutils nsis osslsigncode binutils-mingw-w64-x86-64 openssl
-  lintian desktop-file-utils appstream fakeroot
+  lintian desktop-file-utils appstream fakeroot libxml2-utils
+  # the package test's stand-in portal (a static file server)
+  python3
 )
 
 sudo=""

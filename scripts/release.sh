@@ -41,7 +41,7 @@ step "Linux build (build-release/, brand $brand)"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release "-DTAVRIN_BRAND_DIR=$brand" >/dev/null
 cmake --build build-release -j 2 --target tavrin tavrin-portal tavrin_package_files
 rm -rf build-release/packages
-(cd build-release && cpack -G DEB >/dev/null)
+(cd build-release && cpack -G DEB -B packages >/dev/null)
 
 step "Windows build (build-release-win/)"
 # The libraries fetched and built for the Windows tree once serve this one.
