@@ -3,7 +3,8 @@
 # as <package>-portal (with the service unit and the nginx example of
 # deploy/ when the tree has them). `cpack -G DEB` in the build tree makes
 # both; dependencies come from dpkg-shlibdeps.
-if(NOT TARGET tavrin OR NOT TARGET tavrin-portal)
+# Only the plain build packages; the sanitizer and fuzz trees do not.
+if(NOT TARGET tavrin OR NOT TARGET tavrin-portal OR TAVRIN_SANITIZE OR TAVRIN_FUZZ)
   return()
 endif()
 

@@ -35,7 +35,7 @@ target_sources(tavrin PRIVATE ${_res}/tavrin_resources.o)
 
 # The installer of this tree's tavrin.exe, unsigned (a release signs the
 # program first and builds its own: scripts/release.sh).
-set(TAVRIN_INSTALLER ${CMAKE_BINARY_DIR}/installer/${TAVRIN_BRAND_PACKAGE_NAME}-setup.exe)
+set(TAVRIN_INSTALLER ${CMAKE_BINARY_DIR}/installer/${TAVRIN_BRAND_PACKAGE_NAME}-${TAVRIN_BRAND_VERSION}-setup.exe)
 add_custom_command(OUTPUT ${TAVRIN_INSTALLER}
   COMMAND bash ${CMAKE_SOURCE_DIR}/packaging/windows/make-installer.sh ${TAVRIN_BRAND_DIR}
     $<TARGET_FILE:tavrin> ${TAVRIN_BRAND_ICO} ${TAVRIN_INSTALLER}
