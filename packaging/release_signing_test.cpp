@@ -4,6 +4,7 @@
 // the launcher's check then accepts.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>

@@ -31,6 +31,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+say() { echo "[${SECONDS}s] $*"; }
 wine() { bash "$repo/scripts/wine-run.sh" "$WINEPREFIX" "$@"; }
 # The installer and uninstaller hand work to child processes: wait for
 # everything in the prefix to end.
@@ -49,6 +50,7 @@ desktop_lnk=$user_dir/Desktop/$name.lnk
 key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$pkg"
 reg_value() { wine reg query "$key" /v "$1" 2>/dev/null | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
 
+say "installing version 0.0.1"
 wine "$work/old-setup.exe" /S
 settle
 [[ "$(reg_value DisplayVersion)" == "0.0.1" ]] || fail "older version not registered"
@@ -60,6 +62,7 @@ echo game >"$instdir/direct/game.exe"
 echo "http://127.0.0.1:1/api" >"$instdir/update.ini"
 echo data >"$user_dir/AppData/Local/Tavrin/settings.json"
 
+say "upgrading with $(basename "$setup")"
 wine "$setup" /S
 settle
 cmp -s "$exe" "$instdir/tavrin.exe" || fail "upgrade did not replace tavrin.exe"
@@ -74,6 +77,7 @@ cmp -s "$exe" "$instdir/tavrin.exe" || fail "upgrade did not replace tavrin.exe"
 
 # The installed program starts and serves its pages. Without Edge it
 # prints its sign-in address (no default browser in this prefix).
+say "starting the installed tavrin.exe"
 rm -f "$instdir/update.ini"
 WINEDLLOVERRIDES=winebrowser.exe=d wine "$instdir/tavrin.exe" >"$work/launcher.out" 2>"$work/launcher.err" &
 launcher_pid=$!
@@ -93,6 +97,7 @@ wait "$launcher_pid" 2>/dev/null || true
 launcher_pid=
 echo http://127.0.0.1:1/api >"$instdir/update.ini"
 
+say "uninstalling"
 wine "$instdir/uninstall.exe" /S
 settle
 for gone in "$instdir/tavrin.exe" "$instdir/uninstall.exe" "$start_menu_lnk" "$desktop_lnk"; do
@@ -102,4 +107,4 @@ wine reg query "$key" >/dev/null 2>&1 && fail "uninstall entry left in the regis
 left=$(cd "$instdir" && find . -type f | sort | tr '\n' ' ')
 [[ "$left" == "./direct/game.exe ./update.ini " ]] || fail "install folder holds: $left"
 [[ -f "$user_dir/AppData/Local/Tavrin/settings.json" ]] || fail "user data removed"
-echo "PASS: install, upgrade from 0.0.1, start, uninstall of $(basename "$setup")"
+say "PASS: install, upgrade from 0.0.1, start, uninstall of $(basename "$setup")"

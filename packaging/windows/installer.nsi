@@ -56,23 +56,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "© ${PUBLISHER}"
 LangString SectionProgram ${LANG_VIETNAMESE} "${DISPLAY_NAME} (bắt buộc)"
 LangString SectionDesktop ${LANG_VIETNAMESE} "Lối tắt trên màn hình nền"
 LangString RunNow ${LANG_VIETNAMESE} "Mở ${DISPLAY_NAME} ngay"
-LangString StillRunning ${LANG_VIETNAMESE} "${DISPLAY_NAME} đang chạy. Hãy đóng nó rồi bấm Thử lại."
 
 Section "$(SectionProgram)" SecProgram
   SectionIn RO
   SetShellVarContext current
   SetOutPath "$INSTDIR"
-  ; A running launcher holds its file: ask to close it (a silent install
-  ; fails instead of waiting).
-  ClearErrors
-  retry:
+  ; A running launcher holds its file: NSIS then asks to close it and retry.
   File "/oname=${EXE_NAME}" "${EXE}"
-  IfErrors 0 copied
-    IfSilent 0 +2
-      Abort
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(StillRunning)" IDRETRY retry
-    Abort
-  copied:
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   CreateShortCut "$SMPROGRAMS\${DISPLAY_NAME}.lnk" "$INSTDIR\${EXE_NAME}" "" "$INSTDIR\${EXE_NAME}" 0
 
