@@ -73,7 +73,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAVRIN_BRAND_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_LAUNCHER_PACKAGE_NAME ${_pkg})
-set(CPACK_DEBIAN_LAUNCHER_PACKAGE_SECTION games)
+# x11: Debian's games section is for the games themselves (in /usr/games).
+set(CPACK_DEBIAN_LAUNCHER_PACKAGE_SECTION x11)
 set(CPACK_COMPONENT_LAUNCHER_DESCRIPTION "${TAVRIN_BRAND_DESCRIPTION}
 The desktop launcher of ${TAVRIN_BRAND_DISPLAY_NAME}: it installs the game client, keeps it
 current against the update host, starts it, updates itself and shows the

@@ -46,7 +46,7 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 for deb in "$launcher_deb" "$portal_deb"; do
-  lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
   cat "$work/lintian.log"
   ! grep -q '^E: ' "$work/lintian.log" || fail "lintian errors in $(basename "$deb")"
 done
