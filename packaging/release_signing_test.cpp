@@ -24,14 +24,14 @@ using testing_support::writeFile;
 
 const std::string kPassword = "Pw-for-this-test-only-7391";
 
-struct Run {
+struct Outcome {
     int status;
     std::string output;  // standard output and error
 };
 
-Run run(const fs::path& dir, const std::string& command) {
+Outcome run(const fs::path& dir, const std::string& command) {
     const fs::path log = dir / "command.log";
-    int status = std::system((command + " >'" + log.string() + "' 2>&1").c_str());
+    int status = std::system(("(" + command + ") >'" + log.string() + "' 2>&1").c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(log)};
 }
 
@@ -62,7 +62,7 @@ protected:
         auto made = run(dir.path(), "x86_64-w64-mingw32-gcc-posix -O2 -s " + d + "/hello.c -o " + d + "/hello.exe");
         ASSERT_EQ(made.status, 0) << made.output;
         auto cert = run(dir.path(),
-                        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Tavrin Release Test' "
+                        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=Tavrin Release Test' "
                         "-addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature "
                         "-keyout " + d + "/key.pem -out " + d + "/cert.pem && "
                         "openssl pkcs12 -export -inkey " + d + "/key.pem -in " + d + "/cert.pem -out " + d +
@@ -72,7 +72,7 @@ protected:
     }
 
     // Signs a copy of hello.exe named <name>; answers the script's run.
-    Run sign(const std::string& name) {
+    Outcome sign(const std::string& name) {
         fs::copy_file(dir.path() / "hello.exe", dir.path() / name, fs::copy_options::overwrite_existing);
         return run(dir.path(), std::string("bash '") + TAVRIN_SOURCE_DIR + "/packaging/sign-authenticode.sh' '" +
                                    (dir.path() / name).string() + "' Tavrin https://tavrin.net/");
@@ -107,13 +107,15 @@ TEST_F(ReleaseSigning, SignsWithThePasswordFromTheEnvironmentOrAFileAndNeverShow
     };
     for (const auto& c : cells) {
         SigningEnv env(c.pfx, c.password, c.passwordFile);
-        Run r = sign("out.exe");
+        Outcome r = sign("out.exe");
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.name << ": " << r.output;
         EXPECT_EQ(r.output.find(kPassword), std::string::npos) << c.name;
         EXPECT_EQ(verifies("out.exe"), c.signedAfter) << c.name;
         // A failed or skipped signature leaves the program as it was built.
-        if (!c.signedAfter) EXPECT_EQ(readFile(dir.path() / "out.exe"), readFile(dir.path() / "hello.exe")) << c.name;
+        if (!c.signedAfter) {
+            EXPECT_EQ(readFile(dir.path() / "out.exe"), readFile(dir.path() / "hello.exe")) << c.name;
+        }
     }
 }
 
