@@ -30,8 +30,12 @@ add_custom_command(OUTPUT ${_res}/tavrin_resources.o
     -O coff -i ${_res}/tavrin.rc -o ${_res}/tavrin_resources.o
   DEPENDS ${_res}/tavrin.rc ${TAVRIN_RC_MANIFEST} ${TAVRIN_BRAND_ICO} tavrin_brand_icons
   COMMENT "Resources of tavrin.exe")
-set_source_files_properties(${_res}/tavrin_resources.o PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
-target_sources(tavrin PRIVATE ${_res}/tavrin_resources.o)
+# The program is defined in another folder, which sees no rule of this one:
+# the object is linked by path after its own target has made it.
+add_custom_target(tavrin_resources DEPENDS ${_res}/tavrin_resources.o)
+add_dependencies(tavrin tavrin_resources)
+target_link_libraries(tavrin PRIVATE ${_res}/tavrin_resources.o)
+set_property(TARGET tavrin APPEND PROPERTY LINK_DEPENDS ${_res}/tavrin_resources.o)
 
 # The installer of this tree's tavrin.exe, unsigned (a release signs the
 # program first and builds its own: scripts/release.sh).
