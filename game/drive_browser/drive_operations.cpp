@@ -11,7 +11,7 @@ namespace game {
 
 namespace {
 
-launcher::Progress phase(const char* name, const std::string& message) {
+launcher::Progress phase(launcher::ProgressPhase name, const std::string& message) {
     return launcher::Progress{.phase = name, .percent = 0, .message = message};
 }
 
