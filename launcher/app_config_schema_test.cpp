@@ -15,9 +15,13 @@ TEST(AppConfigSchema, FieldsAreTheSchemasKeysInItsOrderWithItsDefaults) {
     const launcher::AppConfig defaults;
     Defaults fields;
     for (const auto& f : launcher::kAppConfigFields) fields.emplace_back(f.key, defaults.*(f.member));
-    // The API base default is a build setting (TAVRIN_BUILTIN_API_BASE).
-    for (auto& [key, value] : expected)
+    // Build settings (a brand's API base, name and launcher file name)
+    // replace these defaults.
+    for (auto& [key, value] : expected) {
         if (key == "apiBaseUrl") value = launcher::kBuiltinApiBase;
+        if (key == "appTitle" || key == "appTrayTitle") value = launcher::kBuiltinAppTitle;
+        if (key == "clientSelfUpdateFileName") value = TAVRIN_BUILTIN_SELF_UPDATE_FILE;
+    }
     EXPECT_EQ(fields, expected);
     EXPECT_EQ(launcher::appConfigToJson(defaults).size(), schema.at("required").size());
 }
