@@ -19,7 +19,7 @@ namespace launcher {
 
 namespace {
 
-Progress record(const char* phase, int64_t percent, bool lock, const std::string& message) {
+Progress record(ProgressPhase phase, int64_t percent, bool lock, const std::string& message) {
     return Progress{.phase = phase, .percent = percent, .message = message, .lock = lock};
 }
 

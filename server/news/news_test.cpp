@@ -5,7 +5,7 @@
 #include "core/testing/loopback_server.h"
 #include "server/media/address_filter.h"
 #include "server/news/slug.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 

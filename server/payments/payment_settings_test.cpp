@@ -1,6 +1,6 @@
 // The payment settings tab's save, as the console sends it, drives the
 // top-up page's configuration and what a SePay callback credits.
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 

@@ -1,5 +1,5 @@
 #include "server/payments/conversion.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 
