@@ -39,11 +39,10 @@ packages=(
   # libsodium's source package has no configure script: autoreconf makes it
   autoconf automake libtool
   # releases (make release): icons, Windows resources and installer,
-  # Authenticode signing, the Debian packages and their checks
-  imagemagick icoutils nsis osslsigncode binutils-mingw-w64-x86-64 openssl
+  # Authenticode signing (openssl, listed above, makes the tests' certificate),
+  # the Debian packages and their checks (python3 above serves their stand-in portal)
+  imagemagick icoutils nsis osslsigncode binutils-mingw-w64-x86-64
   lintian desktop-file-utils appstream fakeroot libxml2-utils
-  # the package test's stand-in portal (a static file server)
-  python3
 )
 
 sudo=""
