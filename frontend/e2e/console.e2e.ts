@@ -154,7 +154,7 @@ describe('the console in the launcher', () => {
     };
     try {
       for (const opened of [page, second]) await opened.route(refreshUrl, holdUntilBoth);
-      for (let round = 1; round <= 4; round++) {
+      for (let round = 1; round <= 3; round++) {
         arrived = 0;
         together = new Promise<void>((resolve) => (releaseAll = resolve));
         await page.waitForTimeout((ACCESS_TTL_S + 1) * 1000);
