@@ -265,6 +265,7 @@ private:
         bool last;
         std::string taken;
         Clock::time_point readBy;
+        bool drainAfter = false;  // the body was refused unread: drain, then close
     };
 
     void wake() {
@@ -314,17 +315,23 @@ private:
     void refuseLocked(int fd, Conn& c, const char* status, bool counted) {
         std::string answer = shortAnswer(status);
         (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        drainLocked(fd, c, counted, counted ? EPOLL_CTL_MOD : EPOLL_CTL_ADD);
+    }
+
+    // Half-closes an answered connection and lets the peer read the answer.
+    // `op`: EPOLL_CTL_MOD when `fd` is watched already, else EPOLL_CTL_ADD.
+    void drainLocked(int fd, Conn& c, bool counted, int op) {
         ::shutdown(fd, SHUT_WR);
         releaseGatheredLocked(c);
         if (counted) uncountLocked(c);
         if (draining_ >= kMaxDraining) {
-            if (counted) ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
+            if (op == EPOLL_CTL_MOD) ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
             conns_.erase(fd);
             ::close(fd);
             return;
         }
         ++draining_;
-        watchLocked(fd, c, State::Draining, kDrainTime, counted ? EPOLL_CTL_MOD : EPOLL_CTL_ADD);
+        watchLocked(fd, c, State::Draining, kDrainTime, op);
     }
 
     void loop() {
@@ -390,8 +397,7 @@ private:
         BodyPlan plan = bodyPlanOf(seen.substr(0, headBytes));
         if (plan.kind == BodyPlan::Kind::Bad) return refuseLocked(fd, c, "400 Bad Request", true);
         if (plan.kind == BodyPlan::Kind::Length) {
-            // Nothing of a body that will be refused is read, nor waited for.
-            if (plan.length > server_.payload_max_length_) return refuseLocked(fd, c, "413 Payload Too Large", true);
+            if (plan.length > server_.payload_max_length_) return tooLargeLocked(fd, c, headBytes, ready);
             return startBodyLocked(fd, c, headBytes, plan, ready);
         }
         dispatchLocked(fd, c, headBytes, ready);
@@ -406,6 +412,25 @@ private:
                                  std::move(c.taken), c.since + limits_.requestTimeout});
         c.taken = std::string();
         c.got = 0;
+    }
+
+    // A body that will be refused is neither read nor waited for: the worker
+    // gets the head alone and a deadline already past, so the server answers
+    // 413 in its own words at once; then the connection drains.
+    void tooLargeLocked(int fd, Conn& c, size_t headBytes, std::vector<Dispatch>& ready) {
+        std::string head(headBytes, '\0');
+        size_t got = 0;
+        while (got < headBytes) {
+            ssize_t r = ::recv(fd, head.data() + got, headBytes - got, MSG_DONTWAIT);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return closeLocked(fd);
+            got += static_cast<size_t>(r);
+        }
+        ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
+        c.state = State::Busy;
+        ++c.served;
+        ready.push_back(Dispatch{fd, headBytes, c.ip, c.port, /*last=*/true, std::move(head), Clock::now(),
+                                 /*drainAfter=*/true});
     }
 
     // The head is in the socket whole (seen by peeking): takes it, then
@@ -470,18 +495,23 @@ private:
     void hand(Dispatch d) {
         workers_->enqueue([this, d = std::move(d)]() mutable {
             bool again = server_.serveTaken(d.fd, std::move(d.taken), d.headBytes, d.ip, d.port, d.last, d.readBy);
-            finished(d.fd, again);
+            finished(d.fd, again, d.drainAfter);
         });
     }
 
-    void finished(int fd, bool again) {
+    void finished(int fd, bool again, bool drain) {
         {
             std::lock_guard lock(mu_);
             auto it = conns_.find(fd);
             if (it == conns_.end()) return;
-            if (!again || stopping_) return closeLocked(fd);
-            it->second.since = Clock::now();
-            watchLocked(fd, it->second, State::Waiting, limits_.headTimeout, EPOLL_CTL_ADD);
+            if (drain && !stopping_) {
+                drainLocked(fd, it->second, true, EPOLL_CTL_ADD);
+            } else if (!again || stopping_) {
+                return closeLocked(fd);
+            } else {
+                it->second.since = Clock::now();
+                watchLocked(fd, it->second, State::Waiting, limits_.headTimeout, EPOLL_CTL_ADD);
+            }
         }
         wake();
     }

@@ -131,6 +131,7 @@ TEST_F(ConnectionLimitsTest, BodyDeclaredTooLargeIsRefusedBeforeItIsSent) {
     bool closed = false;
     std::string answer = c->readUntilClosed(5s, &closed);
     EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Dữ liệu gửi lên quá lớn"), std::string::npos) << answer;  // the portal's own words
     EXPECT_TRUE(closed);
 }
 
