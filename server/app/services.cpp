@@ -19,7 +19,13 @@ Services::Services(PortalOptions options, std::unique_ptr<db::Database> database
       registrations(opt.clock, auth::LoginThrottle::Limits{0, 10, 3600}),
       settings(db),
       uploads(opt.dataDir / "uploads"),
-      log(db, opt.clock) {}
+      log(db, opt.clock),
+      users(db),
+      admins(db),
+      news(db),
+      transactions(db),
+      cards(db),
+      files(db) {}
 
 std::string Services::publicOrigin(const httplib::Request& req) const {
     if (!core::isBlank(opt.publicUrl)) return core::trimSpaceAndSlashes(opt.publicUrl);
