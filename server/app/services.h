@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "server/app/metrics.h"
 #include "server/app/options.h"
 #include "server/admin/card_store.h"
 #include "server/admin/file_store.h"
@@ -41,6 +42,7 @@ struct Services {
     settings::SettingsStore settings;
     media::UploadStore uploads;
     logs::ActivityLog log;
+    Metrics metrics;
     // The stores: every read and write of the database goes through one.
     users::UserStore users;
     auth::AdminStore admins;
@@ -50,8 +52,11 @@ struct Services {
     admin::FileStore files;
 
     int64_t now() const { return opt.clock(); }
-    // The origin absolute links use: --public-url, else "http://" + Host.
+    // The origin absolute links use: --public-url, else "http://" + Host
+    // ("https://" when a trusted proxy says the client came over https).
     std::string publicOrigin(const httplib::Request& req) const;
+    // Who sent `req` (see server/http/client_address.h).
+    std::string clientAddress(const httplib::Request& req) const { return opt.trustedProxies.clientAddress(req); }
 };
 
 }  // namespace portal

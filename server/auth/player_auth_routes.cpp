@@ -24,17 +24,23 @@ Reply login(Services& s, Ctx& c) {
     if (!f.ok()) return invalidField(f.firstBad());
     std::string name = core::trim(*account);
     if (name.empty() || password->empty()) return fail(400, "Vui lòng nhập tài khoản và mật khẩu");
-    if (!s.throttle.begin(kThrottleScope, name, c.address()))
+    if (!s.throttle.begin(kThrottleScope, name, c.address())) {
+        s.metrics.signInRefused(Metrics::Refusal::Throttled);
         return fail(429, "Bạn đã đăng nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
+    }
 
     auto row = s.users.credentials(name);
     if (!row) return serverError();
     bool good = *row ? s.hasher.verify((*row)->text("password_hash"), *password) : s.hasher.verifyUnknown(*password);
     if (!good) {
         s.log.record(name, "login_failed", "Đăng nhập thất bại", c.address());
+        s.metrics.signInRefused(Metrics::Refusal::WrongPassword);
         return fail(401, "Sai tài khoản hoặc mật khẩu");
     }
-    if ((*row)->integer("n_ext_point") == 0) return fail(403, "Tài khoản đã bị khoá");
+    if ((*row)->integer("n_ext_point") == 0) {
+        s.metrics.signInRefused(Metrics::Refusal::Locked);
+        return fail(403, "Tài khoản đã bị khoá");
+    }
     s.throttle.succeeded(kThrottleScope, name, c.address());
     int64_t id = (*row)->integer("id");
     auto tokens = s.sessions.open(Principal::Kind::Player, id, {s.opt.playerAccessTtl, s.opt.playerRefreshTtl});
@@ -82,6 +88,7 @@ Reply registerAccount(Services& s, Ctx& c) {
     u.createdAt = s.now();
     if (s.users.create(u)) return fail(409, "Tài khoản đã tồn tại");
     s.log.record(name, "register", "Đăng ký tài khoản mới", c.address());
+    s.metrics.registered();
     return ok({{"message", "Đăng ký thành công"}});
 }
 

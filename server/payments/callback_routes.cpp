@@ -101,6 +101,7 @@ Reply callback(Services& s, Ctx& c) {
         return s.transactions.recordEvent(ev, s.now());
     });
     if (st) return serverError();
+    if (outcome.code == "credited") s.metrics.paymentCredited(*amount);
     if (outcome.code != "duplicate")
         s.log.record("sepay", "payment_callback", ref + ": " + outcome.code + " (" + std::to_string(*amount) + " VNĐ)",
                      c.address());
