@@ -10,12 +10,17 @@
 //   - bytes that cannot start a request ("GET ", "POST "...) are answered
 //     400 and closed at once;
 //   - a head not complete within headTimeout, however slowly its bytes come,
-//     is answered 408 and closed; one longer than maxHeadBytes 431.
+//     is answered 408 and closed; one longer than maxHeadBytes 431;
+//   - (POSIX) a body declared longer than the payload limit is answered 413
+//     at once; a body is gathered while the connection waits (up to
+//     gatherBodyBytes) and must be in whole within requestTimeout, else 408
+//     and closed.
 //
 // Routing, handlers and every other httplib setting work as usual, except
 // new_task_queue, which this class owns: `workers` is used instead. Once a
 // request is with a worker it may run as long as it needs (an event stream).
 // stop() closes the waiting connections and then waits for the workers.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +73,12 @@ private:
     // Serves the request whose `headBytes`-long head is waiting on `sock`;
     // true when the connection may carry another request.
     bool serveOne(socket_t sock, size_t headBytes, const std::string& peerIp, int peerPort, bool last);
+    // The same for a request whose first bytes the gate has taken from the
+    // socket already: `taken` holds the head and some or all of the body
+    // (empty: the head is still in the socket). The rest of the body must
+    // come by `readBy`.
+    bool serveTaken(socket_t sock, std::string taken, size_t headBytes, const std::string& peerIp, int peerPort,
+                    bool last, std::chrono::steady_clock::time_point readBy);
     friend class Gate;
 
     std::unique_ptr<ConnectionGate> gate_;

@@ -1,16 +1,24 @@
 #!/usr/bin/python3
-"""Holds COUNT connections to 127.0.0.1:PORT that never finish a request:
-each sends half a request head, then one more header line every few
-seconds, and is opened again as soon as the server closes it. Prints the
-number held once a second to stderr; runs until killed."""
+"""Holds COUNT connections to 127.0.0.1:PORT that never finish a request,
+each opened again as soon as the server closes it. MODE "head" (the
+default): each sends half a request head, then one more header line every
+5 s. MODE "body": each sends a whole head declaring a 100-byte body and one
+byte of it, then one more byte every 10 s. Prints the number held once a
+second to stderr; runs until killed."""
 import selectors
 import socket
 import sys
 import time
 
 port, count = int(sys.argv[1]), int(sys.argv[2])
-HEAD = b"GET /api/app-config HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-TRICKLE_EVERY = 5.0
+mode = sys.argv[3] if len(sys.argv) > 3 else "head"
+if mode == "body":
+    HEAD = (b"POST /api/admin/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+            b"Content-Length: 100\r\n\r\n{")
+    TRICKLE_EVERY = 10.0
+else:
+    HEAD = b"GET /api/app-config HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    TRICKLE_EVERY = 5.0
 
 sel = selectors.DefaultSelector()
 held = {}  # socket -> time of the last line sent
@@ -55,7 +63,7 @@ while True:
     for s, sent in list(held.items()):
         if now - sent >= TRICKLE_EVERY:
             try:
-                s.send(b"X-Idle: %d\r\n" % int(now))
+                s.send(b" " if mode == "body" else b"X-Idle: %d\r\n" % int(now))
                 held[s] = now
             except OSError:
                 drop(s)

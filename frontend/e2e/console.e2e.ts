@@ -6,7 +6,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
-import type { Page } from 'playwright-core';
+import type { Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { openBrowser, snapshot, type Browser } from './support/browser';
@@ -135,6 +135,49 @@ describe('the console in the launcher', () => {
     const after = await stored('admin_token');
     expect(after).toBeTruthy();
     expect(after).not.toBe(before);
+  });
+
+  it('two pages whose token expires together both stay signed in, round after round', async () => {
+    // Both pages hold the same stored pair, so both renew with the same
+    // refresh token. Each renewal is held until the other page's has been
+    // sent too (or a moment has passed), so they reach the portal together.
+    const second = await browser.newPage();
+    const refreshUrl = `${portal.api}/admin/refresh`;
+    let arrived = 0;
+    let releaseAll: () => void = () => undefined;
+    let together = new Promise<void>((resolve) => (releaseAll = resolve));
+    const holdUntilBoth = async (route: Route) => {
+      arrived++;
+      if (arrived >= 2) releaseAll();
+      await Promise.race([together, new Promise((resolve) => setTimeout(resolve, 2000))]);
+      await route.continue();
+    };
+    try {
+      for (const opened of [page, second]) await opened.route(refreshUrl, holdUntilBoth);
+      for (let round = 1; round <= 3; round++) {
+        arrived = 0;
+        together = new Promise<void>((resolve) => (releaseAll = resolve));
+        await page.waitForTimeout((ACCESS_TTL_S + 1) * 1000);
+        await Promise.all(
+          [page, second].map((opened) => opened.goto(`${launcher.origin}/adminManager/app-config`)),
+        );
+        for (const [name, opened] of [['first', page], ['second', second]] as const) {
+          await opened
+            .getByRole('heading', { level: 1, name: 'Cấu hình App Client' })
+            .waitFor({ timeout: 15_000 })
+            .catch(async (failure: unknown) => {
+              await snapshot(opened, `console-two-pages-round-${round}-${name}`);
+              throw new Error(`round ${round}: the ${name} page is at ${opened.url()}: ${String(failure)}`);
+            });
+          expect(new URL(opened.url()).pathname, `round ${round}, ${name} page`).toBe('/adminManager/app-config');
+        }
+        expect(arrived, `round ${round}`).toBe(2);
+      }
+    } finally {
+      await page.unroute(refreshUrl, holdUntilBoth);
+      await second.close();
+    }
+    expect(await stored('admin_token')).toBeTruthy();
   });
 
   it('the app configuration is edited, saved and read by a launcher on its next start', async () => {

@@ -63,16 +63,18 @@ void endpointOf(int fd, int (*which)(int, sockaddr*, socklen_t*), std::string& i
     ip = text;
 }
 
-// One request's bytes on a connection: the head, read whole before the
-// request starts, then the socket itself with the usual per-read timeouts.
-// Never reads past the request, so a next request stays in the socket.
+// One request's bytes on a connection: what the gate took (the head, maybe
+// the body), then the socket itself with the usual per-read timeouts, none
+// past `readBy`. Never reads past the request, so a next request stays in
+// the socket.
 class SocketStream final : public httplib::Stream {
 public:
-    SocketStream(int fd, std::string head, std::string ip, int port, int readMillis, int writeMillis)
+    SocketStream(int fd, std::string head, std::string ip, int port, int readMillis, int writeMillis,
+                 Clock::time_point readBy)
         : fd_(fd), head_(std::move(head)), ip_(std::move(ip)), port_(port), readMillis_(readMillis),
-          writeMillis_(writeMillis) {}
+          writeMillis_(writeMillis), readBy_(readBy) {}
 
-    bool is_readable() const override { return pos_ < head_.size() || waitFor(fd_, POLLIN, readMillis_); }
+    bool is_readable() const override { return pos_ < head_.size() || waitFor(fd_, POLLIN, readWait()); }
     bool is_writable() const override { return waitFor(fd_, POLLOUT, writeMillis_) && peerStillThere(); }
 
     ssize_t read(char* ptr, size_t size) override {
@@ -82,7 +84,7 @@ public:
             pos_ += n;
             return static_cast<ssize_t>(n);
         }
-        if (!waitFor(fd_, POLLIN, readMillis_)) return -1;
+        if (!waitFor(fd_, POLLIN, readWait())) return -1;
         for (;;) {
             ssize_t n = ::recv(fd_, ptr, size, 0);
             if (n < 0 && errno == EINTR) continue;
@@ -107,6 +109,12 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    // The per-read timeout, cut short by the request's deadline (0 past it).
+    int readWait() const {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(readBy_ - Clock::now()).count();
+        return static_cast<int>(std::clamp<int64_t>(left, 0, readMillis_));
+    }
+
     // A long answer (an event stream) ends when the peer has gone: readable
     // with nothing to read means it closed its side.
     bool peerStillThere() const {
@@ -123,12 +131,14 @@ private:
     int port_;
     int readMillis_;
     int writeMillis_;
+    Clock::time_point readBy_;
 };
 
 }  // namespace
 
-// The waiting room: every connection without a whole request head, watched
-// by one epoll loop. States: Waiting (counted against the caps, a head
+// The waiting room: every connection without a whole request, watched by
+// one epoll loop. States: Waiting (counted against the caps, a head
+// deadline), Body (head in, its body being gathered; counted, the request's
 // deadline), Busy (with a worker, not watched), Draining (answered with an
 // error and half-closed; read and discarded until the peer closes, so the
 // answer is not lost to a reset).
@@ -213,6 +223,7 @@ public:
                 c = Conn{};
                 c.ip = ip;
                 c.port = port;
+                c.since = Clock::now();
                 watchLocked(fd, c, State::Waiting, limits_.headTimeout, EPOLL_CTL_ADD);
             }
         }
@@ -225,13 +236,20 @@ public:
     }
 
 private:
-    enum class State { Waiting, Busy, Draining };
+    enum class State { Waiting, Body, Busy, Draining };
     struct Conn {
         State state = State::Waiting;
         uint32_t gen = 0;
         std::string ip;
         int port = 0;
         size_t served = 0;
+        Clock::time_point since;  // the current request's start
+        // State::Body: the head and the body so far, read from the socket;
+        // `got` bytes of `taken` are filled, the request goes to a worker at
+        // its full size (counted in gathered_ until then).
+        std::string taken;
+        size_t got = 0;
+        size_t headBytes = 0;
     };
     struct Timer {
         Clock::time_point at;
@@ -245,6 +263,9 @@ private:
         std::string ip;
         int port;
         bool last;
+        std::string taken;
+        Clock::time_point readBy;
+        bool drainAfter = false;  // the body was refused unread: drain, then close
     };
 
     void wake() {
@@ -269,9 +290,16 @@ private:
         if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
     }
 
+    void releaseGatheredLocked(Conn& c) {
+        gathered_ -= c.taken.size();
+        c.taken = std::string();
+        c.got = 0;
+    }
+
     void closeLocked(int fd) {
         auto it = conns_.find(fd);
         if (it == conns_.end()) return;
+        releaseGatheredLocked(it->second);
         if (it->second.state == State::Draining) {
             --draining_;
         } else {
@@ -287,16 +315,23 @@ private:
     void refuseLocked(int fd, Conn& c, const char* status, bool counted) {
         std::string answer = shortAnswer(status);
         (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        drainLocked(fd, c, counted, counted ? EPOLL_CTL_MOD : EPOLL_CTL_ADD);
+    }
+
+    // Half-closes an answered connection and lets the peer read the answer.
+    // `op`: EPOLL_CTL_MOD when `fd` is watched already, else EPOLL_CTL_ADD.
+    void drainLocked(int fd, Conn& c, bool counted, int op) {
         ::shutdown(fd, SHUT_WR);
+        releaseGatheredLocked(c);
         if (counted) uncountLocked(c);
         if (draining_ >= kMaxDraining) {
-            if (counted) ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
+            if (op == EPOLL_CTL_MOD) ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
             conns_.erase(fd);
             ::close(fd);
             return;
         }
         ++draining_;
-        watchLocked(fd, c, State::Draining, kDrainTime, counted ? EPOLL_CTL_MOD : EPOLL_CTL_ADD);
+        watchLocked(fd, c, State::Draining, kDrainTime, op);
     }
 
     void loop() {
@@ -343,6 +378,7 @@ private:
                 return;
             }
         }
+        if (c.state == State::Body) return gatherLocked(fd, c, ready);
         if (c.state != State::Waiting) return;
         ssize_t r;
         do {
@@ -357,10 +393,86 @@ private:
             if (seen.size() > limits_.maxHeadBytes) refuseLocked(fd, c, "431 Request Header Fields Too Large", true);
             return;
         }
+        size_t headBytes = end + 4;
+        BodyPlan plan = bodyPlanOf(seen.substr(0, headBytes));
+        if (plan.kind == BodyPlan::Kind::Bad) return refuseLocked(fd, c, "400 Bad Request", true);
+        if (plan.kind == BodyPlan::Kind::Length) {
+            if (plan.length > server_.payload_max_length_) return tooLargeLocked(fd, c, headBytes, ready);
+            return startBodyLocked(fd, c, headBytes, plan, ready);
+        }
+        dispatchLocked(fd, c, headBytes, ready);
+    }
+
+    void dispatchLocked(int fd, Conn& c, size_t headBytes, std::vector<Dispatch>& ready) {
         ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
         c.state = State::Busy;
         ++c.served;
-        ready.push_back(Dispatch{fd, end + 4, c.ip, c.port, c.served >= limits_.maxRequestsPerConnection});
+        gathered_ -= c.taken.size();
+        ready.push_back(Dispatch{fd, headBytes, c.ip, c.port, c.served >= limits_.maxRequestsPerConnection,
+                                 std::move(c.taken), c.since + limits_.requestTimeout});
+        c.taken = std::string();
+        c.got = 0;
+    }
+
+    // A body that will be refused is neither read nor waited for: the worker
+    // gets the head alone and a deadline already past, so the server answers
+    // 413 in its own words at once; then the connection drains.
+    void tooLargeLocked(int fd, Conn& c, size_t headBytes, std::vector<Dispatch>& ready) {
+        std::string head(headBytes, '\0');
+        size_t got = 0;
+        while (got < headBytes) {
+            ssize_t r = ::recv(fd, head.data() + got, headBytes - got, MSG_DONTWAIT);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return closeLocked(fd);
+            got += static_cast<size_t>(r);
+        }
+        ::epoll_ctl(ep_, EPOLL_CTL_DEL, fd, nullptr);
+        c.state = State::Busy;
+        ++c.served;
+        ready.push_back(Dispatch{fd, headBytes, c.ip, c.port, /*last=*/true, std::move(head), Clock::now(),
+                                 /*drainAfter=*/true});
+    }
+
+    // The head is in the socket whole (seen by peeking): takes it, then
+    // gathers the body, or its first gatherBodyBytes, before a worker runs.
+    void startBodyLocked(int fd, Conn& c, size_t headBytes, const BodyPlan& plan, std::vector<Dispatch>& ready) {
+        size_t bodyPart = static_cast<size_t>(std::min<uint64_t>(plan.length, limits_.gatherBodyBytes));
+        size_t size = headBytes + bodyPart;
+        if (gathered_ + size > limits_.gatherTotalBytes) return refuseLocked(fd, c, "503 Service Unavailable", true);
+        c.taken.resize(size);
+        gathered_ += size;
+        c.got = 0;
+        while (c.got < headBytes) {
+            ssize_t r = ::recv(fd, c.taken.data() + c.got, headBytes - c.got, MSG_DONTWAIT);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return closeLocked(fd);
+            c.got += static_cast<size_t>(r);
+        }
+        if (plan.expectLength > 0) {
+            // The client waits for leave to send the body: given here, and
+            // the header dropped so the handler's side does not answer again.
+            static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+            (void)::send(fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            c.taken.erase(plan.expectAt, plan.expectLength);
+            c.got -= plan.expectLength;
+            headBytes -= plan.expectLength;
+            gathered_ -= plan.expectLength;
+        }
+        c.headBytes = headBytes;
+        auto left = c.since + limits_.requestTimeout - Clock::now();
+        watchLocked(fd, c, State::Body, std::max<Clock::duration>(left, Clock::duration::zero()), EPOLL_CTL_MOD);
+        gatherLocked(fd, c, ready);
+    }
+
+    void gatherLocked(int fd, Conn& c, std::vector<Dispatch>& ready) {
+        while (c.got < c.taken.size()) {
+            ssize_t r = ::recv(fd, c.taken.data() + c.got, c.taken.size() - c.got, MSG_DONTWAIT);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (r <= 0) return closeLocked(fd);
+            c.got += static_cast<size_t>(r);
+        }
+        dispatchLocked(fd, c, c.headBytes, ready);
     }
 
     void expire() {
@@ -371,7 +483,7 @@ private:
             timers_.pop();
             auto it = conns_.find(t.fd);
             if (it == conns_.end() || it->second.gen != t.gen) continue;
-            if (it->second.state == State::Waiting) {
+            if (it->second.state == State::Waiting || it->second.state == State::Body) {
                 refuseLocked(t.fd, it->second, "408 Request Timeout", true);
             } else if (it->second.state == State::Draining) {
                 closeLocked(t.fd);
@@ -381,19 +493,25 @@ private:
 
     // Outside the lock: a queue may run the job on the calling thread.
     void hand(Dispatch d) {
-        workers_->enqueue([this, d] {
-            bool again = server_.serveOne(d.fd, d.headBytes, d.ip, d.port, d.last);
-            finished(d.fd, again);
+        workers_->enqueue([this, d = std::move(d)]() mutable {
+            bool again = server_.serveTaken(d.fd, std::move(d.taken), d.headBytes, d.ip, d.port, d.last, d.readBy);
+            finished(d.fd, again, d.drainAfter);
         });
     }
 
-    void finished(int fd, bool again) {
+    void finished(int fd, bool again, bool drain) {
         {
             std::lock_guard lock(mu_);
             auto it = conns_.find(fd);
             if (it == conns_.end()) return;
-            if (!again || stopping_) return closeLocked(fd);
-            watchLocked(fd, it->second, State::Waiting, limits_.headTimeout, EPOLL_CTL_ADD);
+            if (drain && !stopping_) {
+                drainLocked(fd, it->second, true, EPOLL_CTL_ADD);
+            } else if (!again || stopping_) {
+                return closeLocked(fd);
+            } else {
+                it->second.since = Clock::now();
+                watchLocked(fd, it->second, State::Waiting, limits_.headTimeout, EPOLL_CTL_ADD);
+            }
         }
         wake();
     }
@@ -408,6 +526,7 @@ private:
     std::unordered_map<std::string, size_t> perAddress_;
     size_t counted_ = 0;
     size_t draining_ = 0;
+    size_t gathered_ = 0;  // bytes of `taken` over all connections in State::Body
     uint32_t nextGen_ = 0;
     std::priority_queue<Timer, std::vector<Timer>, std::greater<Timer>> timers_;
     std::vector<char> peek_;
@@ -418,17 +537,24 @@ private:
 };
 
 bool HttpServer::serveOne(socket_t sock, size_t headBytes, const std::string& peerIp, int peerPort, bool last) {
-    // The head is all in the socket already: the gate has seen it.
-    std::string head(headBytes, '\0');
-    size_t got = 0;
-    while (got < headBytes) {
-        ssize_t n = ::recv(sock, head.data() + got, headBytes - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
+    return serveTaken(sock, std::string(), headBytes, peerIp, peerPort, last, Clock::time_point::max());
+}
+
+bool HttpServer::serveTaken(socket_t sock, std::string taken, size_t headBytes, const std::string& peerIp,
+                            int peerPort, bool last, Clock::time_point readBy) {
+    if (taken.empty()) {
+        // The head is all in the socket already: the gate has seen it.
+        taken.resize(headBytes);
+        size_t got = 0;
+        while (got < headBytes) {
+            ssize_t n = ::recv(sock, taken.data() + got, headBytes - got, 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
     }
-    SocketStream stream(sock, std::move(head), peerIp, peerPort, toMillis(read_timeout_sec_, read_timeout_usec_),
-                        toMillis(write_timeout_sec_, write_timeout_usec_));
+    SocketStream stream(sock, std::move(taken), peerIp, peerPort, toMillis(read_timeout_sec_, read_timeout_usec_),
+                        toMillis(write_timeout_sec_, write_timeout_usec_), readBy);
     bool closed = false;
     bool ok = process_request(stream, last, closed, nullptr);
     return ok && !closed && !last;

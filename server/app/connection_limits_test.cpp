@@ -2,7 +2,9 @@
 // not stop it answering everyone else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,7 +21,10 @@ class ConnectionLimitsTest : public PortalFixture {
 protected:
     void configure(PortalOptions& o) override {
         o.connections.headTimeout = 1500ms;
+        o.connections.requestTimeout = 2500ms;
+        o.connections.gatherBodyBytes = 4096;
         o.connections.maxPerAddress = 60;
+        o.workerThreads = 4;
     }
     std::unique_ptr<RawConnection> connect() {
         auto c = RawConnection::open(port);
@@ -74,6 +79,102 @@ TEST_F(ConnectionLimitsTest, BytesThatAreNotARequestAreDroppedAtOnce) {
     std::string answer = c->readUntilClosed(1s, &closed);
     EXPECT_TRUE(closed);
     EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+}
+
+// A sign-in request with a body of exactly `bodyBytes` (JSON padded with
+// blanks), answered 401 only when the body arrived whole. Each names an
+// account of its own, so the sign-in throttle never answers instead.
+std::string signInRequest(size_t bodyBytes, const std::string& extraHeaders = "") {
+    static int account = 0;
+    std::string body =
+        R"({"username":"khach-)" + std::to_string(++account) + R"(","password":"not-the-password"})";
+    body.resize(std::max(bodyBytes, body.size()), ' ');
+    return "POST /api/admin/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + extraHeaders +
+           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+TEST_F(ConnectionLimitsTest, SlowBodiesDoNotStopOthers) {
+    // Heads whole, one byte of each body, then nothing: many times the workers.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(connect());
+        ASSERT_TRUE(slow.back());
+        std::string request = signInRequest(100);
+        ASSERT_TRUE(slow.back()->send(request.substr(0, request.size() - 99)));
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(statusOfNormalRequest(), 200) << i;
+}
+
+TEST_F(ConnectionLimitsTest, RequestBodyHasADeadlineHoweverSlowTheBytesCome) {
+    auto c = connect();
+    ASSERT_TRUE(c);
+    std::string request = signInRequest(100);
+    size_t headEnd = request.find("\r\n\r\n") + 4;
+    ASSERT_TRUE(c->send(request.substr(0, headEnd)));
+    // One body byte every 300 ms: each would restart a read timeout.
+    bool stillOpen = true;
+    for (size_t i = headEnd; i < headEnd + 20 && stillOpen; ++i) {
+        std::this_thread::sleep_for(300ms);
+        stillOpen = c->send(request.substr(i, 1));
+    }
+    bool closed = false;
+    std::string answer = c->readUntilClosed(5s, &closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+}
+
+TEST_F(ConnectionLimitsTest, BodyDeclaredTooLargeIsRefusedBeforeItIsSent) {
+    auto c = connect();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->send("POST /api/admin/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                        "Content-Length: 1000000000\r\n\r\n{"));
+    bool closed = false;
+    std::string answer = c->readUntilClosed(5s, &closed);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Dữ liệu gửi lên quá lớn"), std::string::npos) << answer;  // the portal's own words
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(ConnectionLimitsTest, BodiesThatComeInPiecesAreServedWhole) {
+    struct Case {
+        const char* name;
+        size_t bodyBytes;
+        std::vector<size_t> cuts;  // offsets after the head where a pause falls
+        std::string headers;
+    };
+    const std::vector<Case> cases = {
+        {"small body after a pause", 300, {0, 10}, ""},
+        {"body longer than what the waiting room gathers", 20000, {1000, 4096, 9000}, ""},
+        {"client waiting for leave to send", 300, {0}, "Expect: 100-continue\r\n"},
+    };
+    for (const auto& k : cases) {
+        auto c = connect();
+        ASSERT_TRUE(c) << k.name;
+        // Two requests on one connection: the first's body must not eat the second.
+        std::string first = signInRequest(k.bodyBytes, k.headers);
+        size_t headEnd = first.find("\r\n\r\n") + 4;
+        size_t sent = 0;
+        for (size_t cut : k.cuts) {
+            ASSERT_TRUE(c->send(first.substr(sent, headEnd + cut - sent))) << k.name;
+            sent = headEnd + cut;
+            std::this_thread::sleep_for(150ms);
+        }
+        std::string second = signInRequest(10, "Connection: close\r\n");
+        ASSERT_TRUE(c->send(first.substr(sent) + second)) << k.name;
+        bool closed = false;
+        std::string answers = c->readUntilClosed(5s, &closed);
+        EXPECT_TRUE(closed) << k.name;
+        std::string_view rest = answers;
+        if (!k.headers.empty()) {
+            EXPECT_EQ(rest.rfind("HTTP/1.1 100 Continue\r\n\r\n", 0), 0u) << k.name << answers;
+            rest.remove_prefix(std::min(rest.size(), rest.find("\r\n\r\n") + 4));
+        }
+        EXPECT_EQ(rest.rfind("HTTP/1.1 401", 0), 0u) << k.name << ": " << answers;
+        EXPECT_EQ(rest.find("HTTP/1.1 100"), std::string_view::npos) << k.name << ": " << answers;
+        size_t secondAt = rest.find("HTTP/1.1 ", 1);
+        ASSERT_NE(secondAt, std::string_view::npos) << k.name << ": " << answers;
+        EXPECT_EQ(rest.substr(secondAt, 12), "HTTP/1.1 401") << k.name << ": " << answers;
+    }
 }
 
 TEST_F(ConnectionLimitsTest, ConnectionsPerAddressAreCapped) {

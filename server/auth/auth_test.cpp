@@ -1,3 +1,4 @@
+#include "server/auth/sessions.h"
 #include "server/testing/portal_fixture.h"
 
 namespace portal::test {
@@ -74,7 +75,58 @@ TEST_F(AuthTest, AdminRefreshRotatesTokens) {
     EXPECT_EQ(get("/api/admin/me", newAccess)->status, 200);
 
     // The old refresh token was used up by the rotation.
+    now += auth::kRefreshReuseGrace + 1;
     auto again = c.Post("/api/admin/refresh", {{"x-refresh-token", refresh}}, "{}", "application/json");
+    EXPECT_EQ(again->status, 401);
+}
+
+TEST_F(AuthTest, ReplacedRefreshTokenGetsItsSuccessorForAMoment) {
+    // Two console pages share one stored pair and renew it at once: the
+    // second presents the token the first has just exchanged.
+    std::string first;
+    loginAdmin(&first);
+    auto c = client();
+    auto rotate = [&](const std::string& token) {
+        auto r = c.Post("/api/admin/refresh", {{"x-refresh-token", token}}, "{}", "application/json");
+        EXPECT_TRUE(r);
+        return std::make_pair(r ? r->status : -1, r ? body(r) : core::Json());
+    };
+    auto [status1, pair1] = rotate(first);
+    ASSERT_EQ(status1, 200);
+    now += auth::kRefreshReuseGrace;
+    auto [status2, pair2] = rotate(first);
+    ASSERT_EQ(status2, 200);
+    EXPECT_EQ(pair2["token"], pair1["token"]);
+    EXPECT_EQ(pair2["refreshToken"], pair1["refreshToken"]);
+    EXPECT_EQ(get("/api/admin/me", pair1["token"])->status, 200);
+
+    // Renewed again meanwhile: the replaced token gets the newest pair.
+    auto [status3, pair3] = rotate(pair1["refreshToken"]);
+    ASSERT_EQ(status3, 200);
+    auto [status4, pair4] = rotate(pair1["refreshToken"]);
+    EXPECT_EQ(status4, 200);
+    EXPECT_EQ(pair4["refreshToken"], pair3["refreshToken"]);
+
+    // Past the moment the old token is a copy again: the session ends.
+    now += auth::kRefreshReuseGrace + 1;
+    EXPECT_EQ(rotate(pair1["refreshToken"]).first, 401);
+    EXPECT_EQ(get("/api/admin/me", pair3["token"])->status, 401);
+    EXPECT_EQ(rotate(pair3["refreshToken"]).first, 401);
+}
+
+TEST_F(AuthTest, ReplacedRefreshTokenGetsNothingAfterLogout) {
+    std::string first;
+    loginAdmin(&first);
+    auto c = client();
+    auto r = c.Post("/api/admin/refresh", {{"x-refresh-token", first}}, "{}", "application/json");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200);
+    std::string access = body(r)["token"];
+    auto out = c.Post("/api/admin/logout", auth(access), "{}", "application/json");
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->status, 200);
+    auto again = c.Post("/api/admin/refresh", {{"x-refresh-token", first}}, "{}", "application/json");
+    ASSERT_TRUE(again);
     EXPECT_EQ(again->status, 401);
 }
 

@@ -58,7 +58,15 @@ core::Result<std::optional<TokenPair>> SessionStore::rotate(const std::string& r
             "SELECT id FROM sessions WHERE refresh_hash = ? AND kind = ? AND revoked = 0 AND refresh_expires > ?",
             {tokenDigest(refreshToken), std::string(kindName(kind)), now_()});
         if (!row) return row.error();
-        if (!*row) return endSessionOfUsedToken(refreshToken);
+        if (!*row) {
+            auto again = successorOf(tokenDigest(refreshToken), kind);
+            if (!again) return again.error();
+            if (*again) {
+                out = std::move(*again);
+                return std::nullopt;
+            }
+            return endSessionOfUsedToken(refreshToken);
+        }
         auto used = db_.run("INSERT OR IGNORE INTO used_refresh_tokens(refresh_hash, session_id, used_at) VALUES (?, ?, ?)",
                             {tokenDigest(refreshToken), (*row)->integer("id"), now_()});
         if (!used) return used.error();
@@ -69,11 +77,45 @@ core::Result<std::optional<TokenPair>> SessionStore::rotate(const std::string& r
             {tokenDigest(p.access), p.accessExpires, tokenDigest(p.refresh), p.refreshExpires,
              (*row)->integer("id")});
         if (!upd) return upd.error();
+        rememberExchange(tokenDigest(refreshToken), (*row)->integer("id"), p);
         out = std::move(p);
         return std::nullopt;
     });
     if (st) return core::Error("rotate session", *st);
     return out;
+}
+
+core::Result<std::optional<TokenPair>> SessionStore::successorOf(const std::string& digest, Kind kind) {
+    std::optional<Successor> next;
+    {
+        std::lock_guard lock(exchangedMu_);
+        auto it = exchanged_.find(digest);
+        if (it != exchanged_.end() && now_() - it->second.exchangedAt <= kRefreshReuseGrace) next = it->second;
+    }
+    if (!next) return std::optional<TokenPair>();
+    // Only while that pair is still the session's own: not after a logout,
+    // nor once the session has moved on without this record.
+    auto row = db_.one(
+        "SELECT id FROM sessions WHERE id = ? AND refresh_hash = ? AND kind = ? AND revoked = 0 AND refresh_expires > ?",
+        {next->sessionId, tokenDigest(next->pair.refresh), std::string(kindName(kind)), now_()});
+    if (!row) return row.error();
+    if (!*row) return std::optional<TokenPair>();
+    return std::optional<TokenPair>(next->pair);
+}
+
+void SessionStore::rememberExchange(const std::string& digest, int64_t sessionId, const TokenPair& pair) {
+    std::lock_guard lock(exchangedMu_);
+    const int64_t now = now_();
+    for (auto it = exchanged_.begin(); it != exchanged_.end();) {
+        if (now - it->second.exchangedAt > kRefreshReuseGrace) {
+            it = exchanged_.erase(it);
+        } else {
+            // A token replaced a moment ago is answered with the newest pair.
+            if (it->second.sessionId == sessionId) it->second.pair = pair;
+            ++it;
+        }
+    }
+    exchanged_[digest] = Successor{sessionId, now, pair};
 }
 
 core::Status SessionStore::endSessionOfUsedToken(const std::string& refreshToken) {

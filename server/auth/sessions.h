@@ -4,12 +4,16 @@
 // session; a refresh replaces both tokens (the old refresh token stops
 // working at once). A refresh token presented again after its exchange was
 // copied by someone: the whole session ends, its newer tokens too, as
-// OAuth's refresh-token rotation does. Thread-safe through the database's
-// lock.
+// OAuth's refresh-token rotation does. Except within kRefreshReuseGrace of
+// its exchange: two pages of one browser that both renew with the token they
+// share (the second before it saw the first's answer) both get the pair that
+// replaced it. Thread-safe.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "core/error.h"
 #include "server/db/database.h"
@@ -24,6 +28,9 @@ struct TokenPair {
     int64_t refreshExpires = 0;
 };
 
+// Seconds a replaced refresh token is still answered with its successor.
+inline constexpr int64_t kRefreshReuseGrace = 10;
+
 struct SessionTtl {
     int64_t access = 0;   // seconds
     int64_t refresh = 0;  // seconds
@@ -37,8 +44,9 @@ public:
     // The owner of a live access token; nullopt otherwise.
     std::optional<portal::Principal> resolveAccess(const std::string& accessToken);
     // Exchanges a live refresh token of `kind` for a new pair; nullopt when
-    // the token is unknown, expired, revoked or of another kind. An already
-    // exchanged token ends its session.
+    // the token is unknown, expired, revoked or of another kind. A token
+    // exchanged within kRefreshReuseGrace gets the session's current pair;
+    // exchanged before that, it ends its session.
     core::Result<std::optional<TokenPair>> rotate(const std::string& refreshToken, portal::Principal::Kind kind,
                                                   SessionTtl ttl);
     core::Status revoke(int64_t sessionId);
@@ -46,9 +54,24 @@ public:
     core::Status revokeOthers(portal::Principal::Kind kind, int64_t subjectId, int64_t keepSessionId);
 
 private:
+    // The pair a session's refresh token was last exchanged for.
+    struct Successor {
+        int64_t sessionId = 0;
+        int64_t exchangedAt = 0;
+        TokenPair pair;
+    };
     core::Status endSessionOfUsedToken(const std::string& refreshToken);
+    // The current pair of a live session whose token `digest` was exchanged
+    // within the grace; nullopt otherwise.
+    core::Result<std::optional<TokenPair>> successorOf(const std::string& digest, portal::Principal::Kind kind);
+    void rememberExchange(const std::string& digest, int64_t sessionId, const TokenPair& pair);
+
     db::Database& db_;
     std::function<int64_t()> now_;
+    std::mutex exchangedMu_;
+    // By the SHA-256 of the replaced refresh token; only exchanges within
+    // the grace, so a handful at most.
+    std::unordered_map<std::string, Successor> exchanged_;
 };
 
 // Lower-case hex SHA-256 of a token: the only form that is stored.

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/auth/sessions.h"
 #include "server/testing/portal_fixture.h"
 
 namespace portal::test {
@@ -111,8 +112,10 @@ TEST_F(SignInAbuseTest, ReusedRefreshTokenEndsTheSession) {
     std::string access = third["token"], refresh = third["refreshToken"];
     ASSERT_EQ(get("/api/admin/me", access)->status, 200);
 
-    // The first token comes back: stolen, or its owner's copy was. Either
-    // way nobody can tell, so the whole session ends.
+    // The first token comes back, later than two pages of one browser
+    // renewing at once would bring it: stolen, or its owner's copy was.
+    // Either way nobody can tell, so the whole session ends.
+    now += auth::kRefreshReuseGrace + 1;
     EXPECT_EQ(rotate(first)->status, 401);
     EXPECT_EQ(get("/api/admin/me", access)->status, 401);
     EXPECT_EQ(rotate(refresh)->status, 401);

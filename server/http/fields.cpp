@@ -7,6 +7,12 @@
 
 namespace portal {
 
+bool isSafeLink(const std::string& link) {
+    std::string lower = core::toLower(link);
+    return link.empty() || link == "#" || core::startsWith(lower, "http://") || core::startsWith(lower, "https://") ||
+           core::startsWith(link, "/");
+}
+
 std::optional<int64_t> parseInteger(const std::string& raw) {
     std::string s = core::trim(raw);
     if (s.empty()) return std::nullopt;

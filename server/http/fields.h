@@ -38,4 +38,9 @@ private:
 // Integer from decimal text only (optional sign, digits, surrounding blanks).
 std::optional<int64_t> parseInteger(const std::string& s);
 
+// Whether the pages may put a link (already trimmed) in an href: empty or
+// "#" (no link), an http(s) address, or a path on this site. Never a
+// javascript:, data: or other scheme that would run in the page.
+bool isSafeLink(const std::string& link);
+
 }  // namespace portal

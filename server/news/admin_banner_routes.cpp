@@ -22,6 +22,10 @@ std::optional<Reply> readForm(const core::Json& body, BannerForm& f) {
     f.sortOrder = in.integer("SortOrder", false, -1000000, 1000000);
     f.isActive = in.flag("IsActive");
     if (!in.ok()) return invalidField(in.firstBad());
+    if (f.link) {
+        f.link = core::trim(*f.link);
+        if (!isSafeLink(*f.link)) return invalidField("Link");
+    }
     return std::nullopt;
 }
 

@@ -40,12 +40,8 @@ std::optional<Reply> readForm(const core::Json& body, bool creating, PostForm& f
         if (!f.slug->empty() && !news::validSlug(*f.slug)) return fail(400, "Slug chỉ gồm a-z, 0-9 và dấu -");
     }
     if (f.link) {
-        std::string l = core::trim(*f.link);
-        std::string lower = core::toLower(l);
-        if (!l.empty() && l != "#" && !core::startsWith(lower, "http://") && !core::startsWith(lower, "https://") &&
-            !core::startsWith(l, "/"))
-            return invalidField("Link");
-        f.link = l;
+        f.link = core::trim(*f.link);
+        if (!isSafeLink(*f.link)) return invalidField("Link");
     }
     return std::nullopt;
 }

@@ -1,6 +1,9 @@
 #include <httplib.h>
 
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/testing/loopback_server.h"
 #include "server/media/address_filter.h"
@@ -73,6 +76,66 @@ TEST_F(NewsTest, BannersTakeNumbersAsText) {
     auto list = body(get("/api/admin/news-banners", admin))["list"];
     EXPECT_FALSE(list.empty());
     EXPECT_EQ(send("POST", "/api/admin/news-banners", {{"Image", "a.png"}, {"SortOrder", "năm"}}, admin)->status, 400);
+}
+
+TEST_F(NewsTest, LinksThatWouldRunInThePageAreRefusedEverywhere) {
+    // Banners, posts and the site's link settings stand in every page's
+    // header, footer and feeds: one rule for all.
+    std::string admin = loginAdmin();
+    auto banner = send("POST", "/api/admin/news-banners", {{"Image", "/uploads/news/a.png"}}, admin);
+    ASSERT_EQ(banner->status, 200) << banner->body;
+    const std::string bannerPath = "/api/admin/news-banners/" + std::to_string(int64_t(body(banner)["item"]["ID"]));
+    struct Place {
+        const char* name;
+        std::function<httplib::Result(const std::string& link)> store;
+        std::string badMessage;
+    };
+    const std::vector<Place> places = {
+        {"new banner",
+         [&](const std::string& l) {
+             return send("POST", "/api/admin/news-banners", {{"Image", "/uploads/news/a.png"}, {"Link", l}}, admin);
+         },
+         "Giá trị không hợp lệ: Link"},
+        {"banner edit", [&](const std::string& l) { return send("PATCH", bannerPath, {{"Link", l}}, admin); },
+         "Giá trị không hợp lệ: Link"},
+        {"new post",
+         [&](const std::string& l) {
+             return send("POST", "/api/admin/news-posts", {{"Title", "Bản tin " + l}, {"Link", l}}, admin);
+         },
+         "Giá trị không hợp lệ: Link"},
+        {"link_zalo",
+         [&](const std::string& l) {
+             return send("PATCH", "/api/admin/settings", {{"key", "link_zalo"}, {"value", l}}, admin);
+         },
+         "Giá trị không hợp lệ: link_zalo"},
+        {"link_pc",
+         [&](const std::string& l) {
+             return send("PATCH", "/api/admin/settings", {{"key", "link_pc"}, {"value", l}}, admin);
+         },
+         "Giá trị không hợp lệ: link_pc"},
+    };
+    const std::vector<std::string> refused = {"javascript:alert(1)", " JavaScript:alert(document.domain)",
+                                              "data:text/html,<script>alert(1)</script>", "vbscript:msgbox",
+                                              "file:///etc/passwd", "zalo.me/nhom"};
+    const std::vector<std::string> taken = {"", "#", "https://zalo.me/nhom-tavrin", "HTTP://example.com/x",
+                                            "/tin-tuc/bai-viet?slug=a"};
+    for (const auto& p : places) {
+        for (const auto& link : refused) {
+            auto r = p.store(link);
+            ASSERT_TRUE(r) << p.name;
+            EXPECT_EQ(r->status, 400) << p.name << " " << link;
+            EXPECT_EQ(body(r)["message"], p.badMessage) << p.name << " " << link;
+        }
+        for (const auto& link : taken) {
+            auto r = p.store(link);
+            ASSERT_TRUE(r) << p.name;
+            EXPECT_EQ(r->status, 200) << p.name << " " << link << " " << r->body;
+        }
+    }
+    // Nothing refused was kept.
+    std::string stored = get("/api/web-setting")->body + get("/api/news/banners")->body;
+    EXPECT_EQ(stored.find("javascript"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("data:"), std::string::npos) << stored;
 }
 
 TEST_F(NewsTest, ImageUploadIsServedUnderUploads) {

@@ -47,6 +47,10 @@ Reply patchSetting(Services& s, Ctx& c) {
         std::string b = core::toLower(core::trim(value));
         if (b != "true" && b != "false") return invalidField(*key);
         value = b;
+    } else if (core::startsWith(*key, "link_")) {
+        // Links stand in the header, footer and pages of the whole site.
+        value = core::trim(value);
+        if (!isSafeLink(value)) return invalidField(*key);
     }
     if (s.settings.set("web", *key, value)) return serverError();
     s.log.record(c.actor(), "update_setting", "Cập nhật cài đặt " + *key, c.address());

@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kDefaultValidityDays = 30;
+// Longer than any release is kept, short of the times a 64-bit count of
+// seconds still holds.
+constexpr int64_t kMaxValidityDays = 3650;
 
 int usage(const std::string& why) {
     std::cerr << "tavrin-portal: " << why << "\n"
@@ -49,6 +52,7 @@ int sign(const std::vector<std::string>& args) {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     int64_t version = now, expires = now + kDefaultValidityDays * 24 * 3600;
+    bool validDaysGiven = false, expiresGiven = false;
     for (size_t i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return usage(args[i] + " needs a value");
         const std::string& v = args[i + 1];
@@ -57,14 +61,23 @@ int sign(const std::vector<std::string>& args) {
             keyFile = v;
         } else if (args[i] == "--version" && n && *n >= 0) {
             version = *n;
-        } else if (args[i] == "--valid-days" && n && *n > 0) {
+        } else if (args[i] == "--valid-days" && n) {
+            if (*n < 1 || *n > kMaxValidityDays)
+                return usage("--valid-days must be 1 to " + std::to_string(kMaxValidityDays) + ", not " + v);
+            validDaysGiven = true;
             expires = now + *n * 24 * 3600;
-        } else if (args[i] == "--expires" && n && *n >= 0) {
+        } else if (args[i] == "--expires" && n) {
+            if (*n <= now)
+                return usage("--expires " + v + " is not in the future (now is " + std::to_string(now) + ")");
+            if (*n > now + kMaxValidityDays * 24 * 3600)
+                return usage("--expires " + v + " is more than " + std::to_string(kMaxValidityDays) + " days away");
+            expiresGiven = true;
             expires = *n;
         } else {
             return usage("bad option " + args[i] + " " + v);
         }
     }
+    if (validDaysGiven && expiresGiven) return usage("give --valid-days or --expires, not both");
     if (!keyFile) return usage("sign needs --key KEYFILE or TAVRIN_PORTAL_SIGNING_KEY");
     auto signer = UpdateSigner::fromKeyFile(*keyFile);
     if (!signer) {

@@ -78,9 +78,13 @@ describe('AdminLayout', () => {
     expect(screen.getByText('Nội dung').className).toContain('is-active');
     expect(screen.getByText('Quay lại trang chủ').closest('a')!.getAttribute('href')).toBe('/');
 
+    // A double click signs out once: a second POST would be refused and
+    // start a refresh with the token the first has ended.
+    fireEvent.click(screen.getByText('Đăng xuất'));
     fireEvent.click(screen.getByText('Đăng xuất'));
     await vi.waitFor(() => expect(loads).toEqual(['/adminManager/login']));
-    expect(seen.map((request) => request.path)).toContain('/admin/logout');
+    expect(seen.filter((request) => request.path === '/admin/logout')).toHaveLength(1);
+    expect(seen.filter((request) => request.path === '/admin/refresh')).toEqual([]);
     expect(window.localStorage.getItem('admin_token')).toBeNull();
   });
 });

@@ -133,6 +133,17 @@ describe('NewsSection', () => {
     expect(screen.getByRole('link', { name: 'Mở tin nổi bật' })).toBeTruthy();
   });
 
+  it('links a banner only to an address that leaves nothing to run in the page', async () => {
+    renderWith(<NewsSection />, {
+      'GET /news/banners': { body: { success: true, banners: [{ Title: 'Lôi đài', Image: 'a.png', Link: 'javascript:alert(1)' }] } },
+      'GET /news/latest': { body: { success: true, posts: [] } },
+    });
+    await screen.findByRole('heading', { name: 'Lôi đài' });
+    expect(screen.queryByRole('link', { name: 'Lôi đài' })).toBeNull();
+    expect(screen.queryByRole('link', { name: 'Đọc chi tiết' })).toBeNull();
+    expect(document.querySelector('a[href^="javascript"]')).toBeNull();
+  });
+
   it('loads a feed per tab, keeps the last tab asked for, and filters as the player types', async () => {
     let answerLatest: (answer: FakeAnswer) => void = () => undefined;
     const seen = renderWith(<NewsSection />, {

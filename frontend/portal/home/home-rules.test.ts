@@ -94,6 +94,8 @@ describe('feed row targets', () => {
     [{ Link: '  ', Slug: '', ID: 42 }, { kind: 'article', href: '/tin-tuc/bai-viet?id=42' }],
     [{ Slug: '   ', ID: 'a&b' }, { kind: 'article', href: '/tin-tuc/bai-viet?id=a%26b' }],
     [{ Link: '#' }, { kind: 'none', href: '#' }],
+    [{ Link: 'javascript:alert(1)', Slug: 's', ID: 1 }, { kind: 'article', href: '/tin-tuc/bai-viet?slug=s' }],
+    [{ Link: ' DATA:text/html,<b>x</b>', ID: 7 }, { kind: 'article', href: '/tin-tuc/bai-viet?id=7' }],
   ])('%j leads to %j', (row, target) => expect(rowTarget(row)).toEqual(target));
 });
 

@@ -102,11 +102,14 @@ describe('MemberPage', () => {
     expect(pass.value).toBe('matkhau-moi');
   });
 
-  it('signs out in place', async () => {
-    renderPage({ 'POST /auth/logout': { body: { success: true } } });
+  it('signs out in place, once for a double click', async () => {
+    const seen = renderPage({ 'POST /auth/logout': { body: { success: true } } });
     await screen.findByRole('heading', { level: 1, name: 'hiep' });
-    fireEvent.click(screen.getByRole('button', { name: 'Đăng xuất' }));
+    const signOut = screen.getByRole('button', { name: 'Đăng xuất' });
+    fireEvent.click(signOut);
+    fireEvent.click(signOut);
     await screen.findByRole('heading', { name: 'Yêu cầu đăng nhập' });
+    expect(seen.filter((request) => request.method === 'POST' && request.url === '/auth/logout')).toHaveLength(1);
     expect(window.localStorage.getItem('token')).toBeNull();
   });
 });

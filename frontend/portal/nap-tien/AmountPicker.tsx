@@ -1,7 +1,7 @@
 import { useState } from 'react';
 
 import { formatNumber } from '../../shared/format/format';
-import { MIN_AMOUNT, START_AMOUNT, amountInForce } from './topup-rules';
+import { START_AMOUNT, amountInForce } from './topup-rules';
 
 export interface AmountChoice {
   preset: number;
@@ -61,10 +61,12 @@ export function AmountPicker({ legend, presets, choice }: Props) {
       </div>
       <label className="field topup-amounts__custom">
         <span>Hoặc nhập</span>
+        {/* Text, not a number input: a number input reports text it cannot
+            read as empty, which would put the preset back in force. */}
         <input
-          type="number"
+          type="text"
           inputMode="numeric"
-          min={MIN_AMOUNT}
+          autoComplete="off"
           placeholder="Số tiền khác (VNĐ)"
           aria-label="Số tiền khác (VNĐ)"
           value={custom}

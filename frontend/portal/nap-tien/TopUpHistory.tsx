@@ -79,9 +79,9 @@ export function TopUpHistory() {
                   <p>
                     {formatNumber(row.amount)} <small>VNĐ</small>
                   </p>
-                  {row.gameAmount > 0 && (
+                  {row.credited > 0 && (
                     <p className="history-row__gain">
-                      +{formatNumber(row.gameAmount)} {row.currency}
+                      +{formatNumber(row.credited)} {row.currency}
                     </p>
                   )}
                 </div>

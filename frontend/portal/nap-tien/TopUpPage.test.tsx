@@ -70,6 +70,40 @@ const sent = (seen: ReturnType<typeof fakePlayerApi>, method: string, url: strin
 
 preparePageTests();
 
+describe('a custom amount that is not a number', () => {
+  // What the player typed is read, never the preset behind it: the preset
+  // stops showing as chosen and the amount counts as 0.
+  it.each([
+    ['card', 'abc'],
+    ['card', '2e'],
+    ['bank', 'abc'],
+    ['bank', '2e'],
+  ])('is refused on the %s tab: %j', async (tab, typed) => {
+    const seen = renderPage({
+      'POST /payment/card': { body: { success: true, message: 'Đã gửi thẻ, vui lòng chờ hệ thống xử lý' } },
+      'POST /payment/bank/create': { body: order(900) },
+    });
+    await screen.findByText('Tài khoản đăng nhập');
+    if (tab === 'bank') {
+      fireEvent.click(screen.getByRole('tab', { name: 'Ngân Hàng' }));
+      await screen.findByText('Chọn tài khoản nhận');
+    } else {
+      fireEvent.change(await screen.findByLabelText('Số seri'), { target: { value: '12345' } });
+      fireEvent.change(screen.getByLabelText('Mã thẻ (PIN)'), { target: { value: '12345' } });
+    }
+    const preset = screen.getByRole('button', { name: '50.000' });
+    expect(preset.getAttribute('aria-pressed')).toBe('true');
+    const field = screen.getByLabelText<HTMLInputElement>('Số tiền khác (VNĐ)');
+    fireEvent.change(field, { target: { value: typed } });
+    expect(field.value).toBe(typed);
+    expect(preset.getAttribute('aria-pressed')).toBe('false');
+    fireEvent.click(screen.getByRole('button', { name: tab === 'bank' ? 'Tạo Mã Chuyển Khoản' : 'Nạp Thẻ' }));
+    await screen.findByText('Số tiền tối thiểu 10,000 VNĐ');
+    expect(sent(seen, 'POST', '/payment/card')).toEqual([]);
+    expect(sent(seen, 'POST', '/payment/bank/create')).toEqual([]);
+  });
+});
+
 describe('the card panel', () => {
   it('offers only open card types and previews the received amount', async () => {
     renderPage({});
@@ -280,6 +314,8 @@ describe('the history', () => {
             transactions: [
               { ID: 2, type: 'bank', status: '1', amountActual: 100000, gameAmount: 215, gameCurrency: 'xu', createdAt: 1_700_000_000 },
               { ID: 1, type: 'card', status: '0', amountRequested: 50000, gameAmount: 0, createdAt: '' },
+              { ID: 0, type: 'card', status: '3', amountActual: 10000, gameAmount: 50, createdAt: '' },
+              { ID: -1, type: 'card', status: '2', amountRequested: 20000, gameAmount: 40, createdAt: '' },
             ],
           },
         };
@@ -291,6 +327,9 @@ describe('the history', () => {
     const rows = within(list).getAllByRole('listitem').map((row) => row.textContent);
     expect(rows[0]).toMatch(/^Ngân hàng Thành công.+100\.000 VNĐ\+215 Xu$/);
     expect(rows[1]).toBe('Thẻ cào Chờ duyệt—50.000 VNĐ');
+    // Nothing reached the game: no credit shown, whatever the server sent.
+    expect(rows[2]).toBe('Thẻ cào Sai mệnh giá—10.000 VNĐ');
+    expect(rows[3]).toBe('Thẻ cào Thất bại—20.000 VNĐ');
     fireEvent.click(screen.getByRole('button', { name: 'Tải lại lịch sử' }));
     await waitFor(() => expect(calls).toBe(2));
     expect(seen.find((r) => r.url === '/payment/history')).toBeTruthy();

@@ -188,15 +188,15 @@ describe('the transfer order', () => {
 
 describe('historyRow', () => {
   it.each([
-    [{ type: 'card', status: '1', amountActual: 50000, amountRequested: 60000 }, 50000, 'Thẻ cào', 'Thành công', 'green'],
-    [{ type: 'bank', status: 'success', amountRequested: 100000 }, 100000, 'Ngân hàng', 'Thành công', 'green'],
-    [{ type: 'bank', status: '0', amountActual: 0, amountRequested: 20000 }, 20000, 'Ngân hàng', 'Chờ duyệt', 'amber'],
-    [{ type: 'card', status: 'pending' }, 0, 'Thẻ cào', 'Chờ duyệt', 'amber'],
-    [{ type: 'card', status: '3', amountActual: 10000 }, 10000, 'Thẻ cào', 'Sai mệnh giá', 'orange'],
-    [{ type: 'voucher', status: '2', amountRequested: '30000' }, 30000, 'voucher', 'Thất bại', 'red'],
-    [{ type: 'bank', status: 1 }, 0, 'Ngân hàng', 'Thành công', 'green'],
-  ])('%j: %d, %s, %s (%s)', (tx, amount, typeLabel, statusLabel, tone) => {
-    expect(historyRow(tx)).toMatchObject({ amount, typeLabel, statusLabel, tone });
+    [{ type: 'card', status: '1', amountActual: 50000, amountRequested: 60000, gameAmount: 100 }, 50000, 'Thẻ cào', 'Thành công', 'green', 100],
+    [{ type: 'bank', status: 'success', amountRequested: 100000, gameAmount: '215' }, 100000, 'Ngân hàng', 'Thành công', 'green', 215],
+    [{ type: 'bank', status: '0', amountActual: 0, amountRequested: 20000, gameAmount: 40 }, 20000, 'Ngân hàng', 'Chờ duyệt', 'amber', 0],
+    [{ type: 'card', status: 'pending' }, 0, 'Thẻ cào', 'Chờ duyệt', 'amber', 0],
+    [{ type: 'card', status: '3', amountActual: 10000, gameAmount: 50 }, 10000, 'Thẻ cào', 'Sai mệnh giá', 'orange', 0],
+    [{ type: 'voucher', status: '2', amountRequested: '30000', gameAmount: 60 }, 30000, 'voucher', 'Thất bại', 'red', 0],
+    [{ type: 'bank', status: 1 }, 0, 'Ngân hàng', 'Thành công', 'green', 0],
+  ])('%j: %d, %s, %s (%s), credited %d', (tx, amount, typeLabel, statusLabel, tone, credited) => {
+    expect(historyRow(tx)).toMatchObject({ amount, typeLabel, statusLabel, tone, credited });
   });
 
   it.each([

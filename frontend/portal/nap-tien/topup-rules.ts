@@ -151,6 +151,8 @@ export function orderCurrencyLabel(order: TransferOrder, configured: string | un
 export interface HistoryRow {
   amount: number;
   gameAmount: number;
+  /** What reached the game account: the in-game amount of a successful top-up, else 0. */
+  credited: number;
   currency: 'KNB' | 'Xu';
   kind: 'card' | 'bank' | 'other';
   typeLabel: string;
@@ -172,9 +174,12 @@ export function historyRow(transaction: Transaction): HistoryRow {
   const type = String(transaction.type ?? '');
   const kind = type === 'card' || type === 'bank' ? type : 'other';
   const status = STATUS[String(transaction.status ?? '')] ?? { label: 'Thất bại', tone: 'red' as const };
+  const gameAmount = numberOr0(transaction.gameAmount);
   return {
     amount,
-    gameAmount: numberOr0(transaction.gameAmount),
+    gameAmount,
+    // The server sends the order's in-game amount whatever became of it.
+    credited: status.tone === 'green' ? gameAmount : 0,
     currency: String(transaction.gameCurrency ?? '').toLowerCase() === 'knb' ? 'KNB' : 'Xu',
     kind,
     typeLabel: kind === 'card' ? 'Thẻ cào' : kind === 'bank' ? 'Ngân hàng' : type,

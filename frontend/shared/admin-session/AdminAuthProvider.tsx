@@ -109,16 +109,25 @@ export function AdminAuthProvider({ children }: { children: ReactNode }) {
     return answer;
   }, []);
 
-  const logout = useCallback(async () => {
-    try {
-      const { postAdminLogout } = await loadAuthApi();
-      await postAdminLogout();
-    } catch {
-      // Signing out goes on whatever the server said.
-    }
-    removeAdminSession();
-    setAdmin(null);
-    documentNavigation.load(CONSOLE_LOGIN_DOCUMENT);
+  // A second press while the sign-out is under way is the same sign-out
+  // (a second POST would be refused and start a refresh with the token the
+  // first has just ended).
+  const signingOut = useRef<Promise<void> | null>(null);
+  const logout = useCallback(() => {
+    signingOut.current ??= (async () => {
+      try {
+        const { postAdminLogout } = await loadAuthApi();
+        await postAdminLogout();
+      } catch {
+        // Signing out goes on whatever the server said.
+      }
+      removeAdminSession();
+      setAdmin(null);
+      documentNavigation.load(CONSOLE_LOGIN_DOCUMENT);
+    })().finally(() => {
+      signingOut.current = null;
+    });
+    return signingOut.current;
   }, []);
 
   const session = useMemo<AdminSession>(

@@ -48,6 +48,19 @@ describe('Header and Footer', () => {
     ]);
   });
 
+  it('show no social link whose address would run in the page', async () => {
+    renderFrame({
+      link_zalo: 'javascript:alert(document.cookie)',
+      link_facebook: 'data:text/html,<script>alert(1)</script>',
+      link_youtube: ' JavaScript:alert(1)',
+      link_tiktok: ' https://tt.example ',
+    });
+    const header = screen.getByRole('banner');
+    await waitFor(() => expect(within(header).getAllByRole('link', { name: /Zalo|Facebook|YouTube|TikTok/ })).toHaveLength(1));
+    expect(within(header).getByRole('link', { name: 'TikTok' }).getAttribute('href')).toBe('https://tt.example');
+    expect(document.querySelector('a[href^="javascript" i], a[href^="data" i], a[href^=" " i]')).toBeNull();
+  });
+
   it('numbers the main navigation and marks the exact route active', async () => {
     renderFrame({});
     const nav = screen.getByRole('navigation', { name: 'Điều hướng chính' });

@@ -11,14 +11,17 @@ const SOCIAL: ReadonlyArray<{ key: keyof WebSettings; label: string; icon: Lucid
 
 /** The site's social links that are set, each opening in a new window. */
 export function SocialLinks({ settings, className }: { settings: WebSettings; className: string }) {
-  const links = SOCIAL.filter((entry) => isLinkSet(settings[entry.key]));
+  const links = SOCIAL.flatMap((entry) => {
+    const href = settings[entry.key];
+    return isLinkSet(href) ? [{ ...entry, href: href.trim() }] : [];
+  });
   if (links.length === 0) return null;
   return (
     <div className={className}>
-      {links.map(({ key, label, icon: Icon }) => (
+      {links.map(({ key, label, href, icon: Icon }) => (
         <a
           key={key}
-          href={settings[key]}
+          href={href}
           target="_blank"
           rel="noreferrer noopener"
           title={label}

@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
 import {
   getMe,
@@ -64,14 +64,21 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     [],
   );
 
-  const logout = useCallback(async () => {
-    try {
-      await postLogout();
-    } catch {
-      // Signing out locally does not depend on the server.
-    }
-    setUser(null);
-    removePlayerTokens();
+  // A second press while the sign-out is under way is the same sign-out.
+  const signingOut = useRef<Promise<void> | null>(null);
+  const logout = useCallback(() => {
+    signingOut.current ??= (async () => {
+      try {
+        await postLogout();
+      } catch {
+        // Signing out locally does not depend on the server.
+      }
+      setUser(null);
+      removePlayerTokens();
+    })().finally(() => {
+      signingOut.current = null;
+    });
+    return signingOut.current;
   }, []);
 
   useEffect(() => {

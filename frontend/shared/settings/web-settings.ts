@@ -51,10 +51,15 @@ export function siteNameOf(settings: Pick<WebSettings, 'site_name'>): string {
   return (settings.site_name ?? '').trim() || DEFAULT_SITE_NAME;
 }
 
-/** Whether a link setting is set: "#" and empty mean "not set". */
+/**
+ * Whether a link (a setting, a banner's or a post's) is set and may stand in
+ * an href: "#" and empty mean "not set"; only http(s) addresses and paths of
+ * this site are links, never javascript:, data: or any other scheme.
+ */
 export function isLinkSet(value: string | undefined): value is string {
   const text = (value ?? '').trim();
-  return text !== '' && text !== '#';
+  if (text === '' || text === '#') return false;
+  return /^https?:\/\//i.test(text) || text.startsWith('/');
 }
 
 /** A switch that is on unless its text is "false" in any case. */
