@@ -3,11 +3,13 @@
 //   activeUsers       accounts not locked (nExtPoint 1)
 //   todayTransactions transactions created since 00:00 UTC today
 //   monthlyRevenue    VND of successful transactions since the 1st of this month (UTC)
-//   recentTransactions the latest 10 transactions
+//   recentTransactions the latest 10 transactions (`statusText` "chờ cộng"
+//                     on one paid but not yet credited in the game database)
 #include <chrono>
 
 #include "server/app/route_families.h"
 #include "server/payments/transaction_records.h"
+#include "server/users/game_reply.h"
 
 namespace portal {
 
@@ -35,11 +37,24 @@ Reply dashboard(Services& s) {
     for (const auto& r : *recent) {
         core::Json j = payments::transactionJson(r, s.now());
         j["status"] = r.integer("status");
+        // Paid, waiting for the game database to take the credit.
+        if (r.integer("status") == gamedb::kCreditQueued) j["statusText"] = "chờ cộng";
         rows.push_back(j);
     }
     const auto& f = **figures;
-    return ok({{"totalUsers", f.integer("total_users")},
-               {"activeUsers", f.integer("active_users")},
+    int64_t total = f.integer("total_users"), active = f.integer("active_users");
+    // With the game database link on, the players are the game's accounts.
+    auto game = s.gameLink.accounts();
+    if (!game) return gameDbDown(s, game.error());
+    if (*game) {
+        auto n = (*game)->count();
+        auto a = n ? (*game)->countActive() : core::Result<int64_t>(n.error());
+        if (!a) return gameDbDown(s, a.error());
+        total = *n;
+        active = *a;
+    }
+    return ok({{"totalUsers", total},
+               {"activeUsers", active},
                {"todayTransactions", f.integer("today_tx")},
                {"monthlyRevenue", f.integer("revenue")},
                {"recentTransactions", rows}});

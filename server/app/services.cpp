@@ -19,7 +19,9 @@ Services::Services(PortalOptions options, std::unique_ptr<db::Database> database
       registrations(opt.clock, auth::LoginThrottle::Limits{0, 10, 3600}),
       settings(db),
       uploads(opt.dataDir / "uploads"),
-      log(db, opt.clock) {}
+      log(db, opt.clock),
+      gameLink(settings, secrets),
+      credits(db, gameLink, opt.clock) {}
 
 std::string Services::publicOrigin(const httplib::Request& req) const {
     if (!core::isBlank(opt.publicUrl)) return core::trimSpaceAndSlashes(opt.publicUrl);

@@ -111,6 +111,18 @@ CREATE TABLE IF NOT EXISTS payment_events (
   outcome TEXT NOT NULL,
   created_at INTEGER NOT NULL
 );
+-- Paid orders whose credit has not yet reached the game database.
+CREATE TABLE IF NOT EXISTS game_credit_outbox (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  transaction_id INTEGER NOT NULL UNIQUE REFERENCES transactions(id) ON DELETE CASCADE,
+  account TEXT NOT NULL,
+  currency_column TEXT NOT NULL,
+  amount INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_at INTEGER NOT NULL,
+  last_error TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS files (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL,

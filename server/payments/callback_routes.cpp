@@ -6,6 +6,9 @@
 // repeated notification credits nothing. Answers 200 with `success` true for
 // every authenticated, well-formed notification, matched or not, so the
 // sender does not retry; unmatched ones stay in payment_events for operators.
+// With the game database link on, the credit goes to the game's table
+// through the outbox: answered "credited" when it landed at once, "queued"
+// when the game database could not take it yet (retried later, once).
 #include "core/sha256.h"
 #include "core/text.h"
 #include "server/app/route_families.h"
@@ -59,6 +62,10 @@ Reply callback(Services& s, Ctx& c) {
     if (*type != "in") return ok({{"message", "Bỏ qua giao dịch tiền ra"}});
 
     Outcome outcome;
+    // With the game database link on, a paid order is queued for it and
+    // delivered after this transaction commits (see gamedb::CreditOutbox).
+    bool toGame = s.gameLink.enabled();
+    int64_t queuedOrder = 0, queuedCredit = 0;
     auto st = s.db.transaction([&]() -> core::Status {
         auto seen = s.db.one("SELECT id FROM payment_events WHERE reference_code = ?", {ref});
         if (!seen) return seen.error();
@@ -76,7 +83,8 @@ Reply callback(Services& s, Ctx& c) {
             std::string haystack = alnumUpper(*content);
             auto open = s.db.query(
                 "SELECT id, user_id, amount_requested, game_amount, bonus_amount, credit_column, transfer_content, "
-                "trans_id FROM transactions WHERE type = 'bank' AND status = 0 ORDER BY id");
+                "trans_id, (SELECT account FROM users u WHERE u.id = user_id) AS account "
+                "FROM transactions WHERE type = 'bank' AND status = 0 ORDER BY id");
             if (!open) return open.error();
             for (auto& r : *open)
                 if (!r.text("transfer_content").empty() &&
@@ -92,6 +100,21 @@ Reply callback(Services& s, Ctx& c) {
                 {*amount, ref, s.now(), order->integer("id")});
             if (!u) return u.error();
             outcome = {"wrong_amount", "Sai số tiền, đơn chờ xử lý thủ công"};
+        } else if (order && toGame) {
+            int64_t credit = order->integer("game_amount") + order->integer("bonus_amount");
+            auto u = s.db.run(
+                "UPDATE transactions SET status = ?, amount_actual = ?, reference_code = ?, updated_at = ? WHERE id = ?",
+                {gamedb::kCreditQueued, *amount, ref, s.now(), order->integer("id")});
+            if (!u) return u.error();
+            auto paid = s.db.run("UPDATE users SET tien_that = tien_that + ? WHERE id = ?",
+                                 {*amount, order->integer("user_id")});
+            if (!paid) return paid.error();
+            if (auto q = s.credits.enqueue(order->integer("id"), order->text("account"), order->text("credit_column"),
+                                           credit))
+                return q;
+            queuedOrder = order->integer("id");
+            queuedCredit = credit;
+            outcome = {"queued", "Đã nhận thanh toán, chờ cộng " + std::to_string(credit) + " vào tài khoản game"};
         } else if (order) {
             auto u = s.db.run(
                 "UPDATE transactions SET status = 1, amount_actual = ?, reference_code = ?, updated_at = ? WHERE id = ?",
@@ -115,6 +138,8 @@ Reply callback(Services& s, Ctx& c) {
         return std::nullopt;
     });
     if (st) return serverError();
+    if (queuedOrder && s.credits.deliver(queuedOrder))
+        outcome = {"credited", "Đã cộng " + std::to_string(queuedCredit) + " vào tài khoản"};
     if (outcome.code != "duplicate")
         s.log.record("sepay", "payment_callback", ref + ": " + outcome.code + " (" + std::to_string(*amount) + " VNĐ)",
                      c.address());
