@@ -42,22 +42,22 @@ Reply dashboard(Services& s) {
         rows.push_back(j);
     }
     const auto& f = **figures;
-    int64_t total = f.integer("total_users"), active = f.integer("active_users");
-    // With the game database link on, the players are the game's accounts.
+    core::Json out = {{"totalUsers", f.integer("total_users")}, {"activeUsers", f.integer("active_users")}};
+    // With the game database link on, the players are the game's accounts;
+    // while it cannot be reached the payment figures still show.
     auto game = s.gameLink.accounts();
-    if (!game) return gameDbDown(s, game.error());
-    if (*game) {
-        auto n = (*game)->count();
-        auto a = n ? (*game)->countActive() : core::Result<int64_t>(n.error());
-        if (!a) return gameDbDown(s, a.error());
-        total = *n;
-        active = *a;
+    auto total = game && *game ? (*game)->count() : core::Result<int64_t>(0);
+    auto active = total && game && *game ? (*game)->countActive() : core::Result<int64_t>(0);
+    if (!game || !total || !active) {
+        gameDbDown(s, !game ? game.error() : !total ? total.error() : active.error());
+        out = {{"message", users::kGameDbDown}};
+    } else if (*game) {
+        out = {{"totalUsers", *total}, {"activeUsers", *active}};
     }
-    return ok({{"totalUsers", total},
-               {"activeUsers", active},
-               {"todayTransactions", f.integer("today_tx")},
-               {"monthlyRevenue", f.integer("revenue")},
-               {"recentTransactions", rows}});
+    out.update(core::Json{{"todayTransactions", f.integer("today_tx")},
+                          {"monthlyRevenue", f.integer("revenue")},
+                          {"recentTransactions", rows}});
+    return ok(out);
 }
 
 }  // namespace

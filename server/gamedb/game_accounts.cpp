@@ -203,11 +203,13 @@ core::Status GameAccounts::ensureLedger(Connection& c) {
     std::lock_guard lk(ledgerMu_);
     if (ledgerReady_) return std::nullopt;
     auto d = c.dialect();
-    if (!c.query("SELECT COUNT(*) AS n FROM " + q(t_.ledger, d) + " WHERE 1 = 0")) {
+    auto exists = [&] { return c.query("SELECT COUNT(*) AS n FROM " + q(t_.ledger, d) + " WHERE 1 = 0").ok(); };
+    if (!exists()) {
         auto r = c.run("CREATE TABLE " + q(t_.ledger, d) +
                        " (reference VARCHAR(64) NOT NULL PRIMARY KEY, account VARCHAR(64) NOT NULL, "
                        "currency_column VARCHAR(128) NOT NULL, amount BIGINT NOT NULL, created_at BIGINT NOT NULL)");
-        if (!r) return core::Error("create the credit ledger " + t_.ledger, r.error());
+        // Another portal process may have made it a moment ago.
+        if (!r && !exists()) return core::Error("create the credit ledger " + t_.ledger, r.error());
     }
     ledgerReady_ = true;
     return std::nullopt;

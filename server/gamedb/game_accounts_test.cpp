@@ -28,8 +28,8 @@ protected:
         ASSERT_TRUE(pg);
         static std::atomic<int> n{0};
         dbName = "game" + std::to_string(++n);
-        ASSERT_FALSE(pg->sql("postgres", "CREATE DATABASE " + dbName));
-        ASSERT_FALSE(pg->sql(dbName, portal::test::kGameAccountTableSql));
+        ASSERT_NO_ERROR(pg->sql("postgres", "CREATE DATABASE " + dbName));
+        ASSERT_NO_ERROR(pg->sql(dbName, portal::test::kGameAccountTableSql));
         pool = std::make_shared<Pool>(pg->odbcString(dbName), 5, 4);
     }
 

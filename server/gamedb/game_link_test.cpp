@@ -27,8 +27,8 @@ protected:
         ASSERT_TRUE(pg);
         static std::atomic<int> n{0};
         dbName = "portal_game" + std::to_string(++n);
-        ASSERT_FALSE(pg->sql("postgres", "CREATE DATABASE " + dbName));
-        ASSERT_FALSE(pg->sql(dbName, kGameAccountTableSql));
+        ASSERT_NO_ERROR(pg->sql("postgres", "CREATE DATABASE " + dbName));
+        ASSERT_NO_ERROR(pg->sql(dbName, kGameAccountTableSql));
         PortalFixture::SetUp();
         admin = loginAdmin();
         std::string conn = pg->odbcString(dbName);
@@ -100,8 +100,8 @@ TEST_F(GameLinkTest, RegisteredPlayerIsTheGamesAccountInTheChosenFormat) {
                   ->status,
               409);
     // An account the game made itself signs in too.
-    ASSERT_FALSE(pg->sql(dbName, "INSERT INTO \"Account_Info\" (\"cAccName\", \"cPassWord\") VALUES ('cuthu', "
-                                 "upper(encode(sha1('matkhau9'::bytea), 'hex')))"));
+    ASSERT_NO_ERROR(pg->sql(dbName, "INSERT INTO \"Account_Info\" (\"cAccName\", \"cPassWord\") VALUES ('cuthu', "
+                                    "'2041FAB403EA33B97DB2D1C9D81DBBD491A1F7A7')"));  // SHA-1 of matkhau9
     EXPECT_FALSE(loginPlayer("cuthu", "matkhau9").empty());
     // The demo world's built-in player is not the game's.
     EXPECT_EQ(send("POST", "/api/auth/login", {{"account", "demo"}, {"password", kPlayerPassword}})->status, 401);
@@ -172,8 +172,11 @@ TEST_F(GameLinkTest, TopUpDuringAnOutageIsCreditedOnceWhenTheDatabaseReturns) {
     std::cout << "game database stopped; callback answered: " << core::dumpJson(during) << "\n";
     EXPECT_EQ(during["success"], true);
     EXPECT_EQ(during["outcome"], "queued");
-    auto recent = body(get("/api/admin/dashboard", admin))["recentTransactions"][0];
+    auto dash = body(get("/api/admin/dashboard", admin));
+    auto recent = dash["recentTransactions"][0];
     std::cout << "console's latest transaction: " << core::dumpJson(recent) << "\n";
+    EXPECT_EQ(dash["message"], "Không kết nối được DB game, vui lòng thử lại sau");
+    EXPECT_FALSE(dash.contains("totalUsers"));
     EXPECT_EQ(recent["statusText"], "chờ cộng");
     EXPECT_EQ(body(get("/api/payment/history", player))["transactions"][0]["status"], "0");
     EXPECT_EQ(callback(hook)["outcome"], "duplicate");  // the sender's own retry
@@ -197,7 +200,7 @@ TEST_F(GameLinkTest, TopUpDuringAnOutageIsCreditedOnceWhenTheDatabaseReturns) {
 }
 
 TEST_F(GameLinkTest, ConnectionTestSignsInAndAnswersTheDriversText) {
-    ASSERT_FALSE(pg->sql(dbName, "INSERT INTO \"Account_Info\" (\"cAccName\", \"cPassWord\") VALUES ('a1', 'x'), "
+    ASSERT_NO_ERROR(pg->sql(dbName, "INSERT INTO \"Account_Info\" (\"cAccName\", \"cPassWord\") VALUES ('a1', 'x'), "
                                  "('a2', 'y')"));
     auto good = body(send("POST", "/api/admin/game-db-config/test", {{"dsn", pg->odbcString(dbName)}}, admin));
     EXPECT_EQ(good["success"], true) << good.dump();

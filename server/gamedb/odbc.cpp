@@ -25,7 +25,10 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE h, std::string* firstState =
         std::string text(reinterpret_cast<char*>(msg));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
         if (!out.empty()) out += "; ";
-        out += "[" + std::string(reinterpret_cast<char*>(state)) + "] " + text;
+        out += '[';
+        out += reinterpret_cast<char*>(state);
+        out += "] ";
+        out += text;
     }
     return out.empty() ? "unknown ODBC error" : out;
 }

@@ -1,8 +1,8 @@
 #include "server/test/postgres_server.h"
 
-#include <httplib.h>
-
 #include <fstream>
+#include <iterator>
+#include <random>
 
 #include "core/cancel.h"
 #include "core/testing/temp_dir.h"
@@ -15,11 +15,11 @@ namespace {
 
 const std::filesystem::path kBin = "/usr/lib/postgresql/15/bin";
 
-// A port nothing listens on right now (the server may still lose it to
-// another process before it binds; start() then tries another).
-int freePort() {
-    httplib::Server s;
-    return s.bind_to_any_port("127.0.0.1");
+// A random port above the usual ephemeral range's start; one that turns out
+// to be taken makes the server fail to start, and start() draws again.
+int randomPort() {
+    static std::mt19937 rng{std::random_device{}()};
+    return std::uniform_int_distribution<int>(20000, 32000)(rng);
 }
 
 std::filesystem::path runuser() {
@@ -68,8 +68,8 @@ core::Result<std::unique_ptr<PostgresServer>> PostgresServer::start() {
                        true);
     if (!init) return core::Error("initdb", init.error());
     core::Status last;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        s->port_ = freePort();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        s->port_ = randomPort();
         last = s->startServer();
         if (!last) return s;
     }
@@ -83,7 +83,11 @@ core::Status PostgresServer::startServer() {
                  {"-D", (root_ / "data").string(), "-l", (root_ / "server.log").string(), "-w", "-t", "60", "-o", opts,
                   "start"},
                  true);
-    if (!r) return core::Error("pg_ctl start", r.error());
+    if (!r) {
+        std::ifstream log(root_ / "server.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        return core::Error("pg_ctl start (server log: " + core::trim(text) + ")", r.error());
+    }
     running_ = true;
     return std::nullopt;
 }

@@ -53,6 +53,13 @@ private:
 
 }  // namespace portal::test
 
+// In a GoogleTest test: fails it with the error's text when `status` holds one.
+#define ASSERT_NO_ERROR(status)          \
+    do {                                 \
+        auto st_ = (status);             \
+        ASSERT_FALSE(st_) << st_->text(); \
+    } while (0)
+
 namespace portal::test {
 
 // A game-shaped account table under the default names of the "Nâng cao"
