@@ -24,11 +24,14 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE h, std::string* firstState =
         if (firstState && firstState->empty()) *firstState = reinterpret_cast<char*>(state);
         std::string text(reinterpret_cast<char*>(msg));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+        std::string record = "[";
+        record += reinterpret_cast<char*>(state);
+        record += "] ";
+        record += text;
+        // Some drivers (FreeTDS) report one failure twice.
+        if (out.find(record) != std::string::npos) continue;
         if (!out.empty()) out += "; ";
-        out += '[';
-        out += reinterpret_cast<char*>(state);
-        out += "] ";
-        out += text;
+        out += record;
     }
     return out.empty() ? "unknown ODBC error" : out;
 }

@@ -72,7 +72,8 @@ TEST_F(SettingsTest, GameDbTestSignsInThroughFreeTdsAndAnswersItsText) {
                             {{"host", "127.0.0.1"}, {"port", "1"}, {"timeoutSeconds", "5"}}, admin));
     EXPECT_EQ(closed["success"], false);
     std::string text = closed.value("message", "");
-    EXPECT_EQ(text.rfind("Kết nối MSSQL thất bại: [08001] [FreeTDS]", 0), 0u) << text;
+    EXPECT_EQ(text, "Kết nối MSSQL thất bại: [08S01] [FreeTDS][SQL Server]Unable to connect: Adaptive Server is "
+                    "unavailable or does not exist; [08001] [FreeTDS][SQL Server]Unable to connect to data source");
     // Windows sign-in cannot work from this server.
     auto windows = body(send("POST", "/api/admin/game-db-config/test",
                              {{"host", "127.0.0.1\\SQLExpress"}, {"authMode", "windows"}}, admin));
