@@ -19,6 +19,7 @@ using gamedb::kScope;
 using gamedb::kSealedPassword;
 
 const std::vector<std::pair<std::string, core::Json>>& defaults() { return gamedb::connectionDefaults(); }
+
 bool knownKey(const std::string& k) {
     for (const auto& [key, v] : defaults())
         if (key == k) return true;
