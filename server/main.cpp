@@ -6,6 +6,8 @@
 //                 [--signing-key FILE] [--signature-days N] [--demo-client DIR]
 //   tavrin-portal keygen --out DIR
 //   tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]
+//   tavrin-portal backup --data DIR --out FILE
+//   tavrin-portal restore --from FILE --data DIR
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +17,7 @@
 #include "core/text.h"
 #include "platform/paths.h"
 #include "server/app/portal_server.h"
+#include "server/backup/backup_commands.h"
 #include "server/http/fields.h"
 #include "server/update/signing_commands.h"
 
@@ -26,7 +29,9 @@ int usage(const std::string& why) {
                  "[--allow-private-fetch] [--public-url URL] [--admin-token-ttl SECONDS] "
                  "[--fast-password-hash] [--signing-key FILE] [--signature-days N] [--demo-client DIR]\n"
               << "       tavrin-portal keygen --out DIR\n"
-              << "       tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]\n";
+              << "       tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]\n"
+              << "       tavrin-portal backup --data DIR --out FILE\n"
+              << "       tavrin-portal restore --from FILE --data DIR\n";
     return 2;
 }
 
@@ -41,6 +46,8 @@ std::optional<std::string> env(const char* name) {
 int main(int argc, char** argv) {
     if (argc > 1 && update::isSigningCommand(argv[1]))
         return update::runSigningCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && backup::isBackupCommand(argv[1]))
+        return backup::runBackupCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc));
     portal::PortalOptions opt;
     std::optional<std::string> signingKey = env("TAVRIN_PORTAL_SIGNING_KEY");
     opt.dataDir = "portal-data";

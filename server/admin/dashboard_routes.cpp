@@ -24,15 +24,12 @@ Reply dashboard(Services& s) {
     int64_t dayStart = duration_cast<seconds>(today.time_since_epoch()).count();
     int64_t month = duration_cast<seconds>(monthStart.time_since_epoch()).count();
 
-    auto figures = s.db.one(
-        "SELECT (SELECT COUNT(*) FROM users) AS total_users, "
-        "(SELECT COUNT(*) FROM users WHERE n_ext_point = 1) AS active_users, "
-        "(SELECT COUNT(*) FROM transactions WHERE created_at >= ?) AS today_tx, "
-        "(SELECT COALESCE(SUM(amount_actual), 0) FROM transactions WHERE status = 1 AND updated_at >= ?) AS revenue",
-        {dayStart, month});
-    auto recent = s.db.query(std::string("SELECT ") + payments::kTxColumns +
-                             " FROM transactions t ORDER BY t.id DESC LIMIT 10");
-    if (!figures || !*figures || !recent) return serverError();
+    auto totalUsers = s.users.count();
+    auto activeUsers = s.users.countActive();
+    auto todayTx = s.transactions.countCreatedSince(dayStart);
+    auto revenue = s.transactions.revenueSince(month);
+    auto recent = s.transactions.latest(10);
+    if (!totalUsers || !activeUsers || !todayTx || !revenue || !recent) return serverError();
     core::Json rows = core::Json::array();
     for (const auto& r : *recent) {
         core::Json j = payments::transactionJson(r, s.now());
@@ -41,8 +38,7 @@ Reply dashboard(Services& s) {
         if (r.integer("status") == gamedb::kCreditQueued) j["statusText"] = "chờ cộng";
         rows.push_back(j);
     }
-    const auto& f = **figures;
-    core::Json out = {{"totalUsers", f.integer("total_users")}, {"activeUsers", f.integer("active_users")}};
+    core::Json out = {{"totalUsers", *totalUsers}, {"activeUsers", *activeUsers}};
     // With the game database link on, the players are the game's accounts;
     // while it cannot be reached the payment figures still show.
     auto game = s.gameLink.accounts();
@@ -54,9 +50,7 @@ Reply dashboard(Services& s) {
     } else if (*game) {
         out = {{"totalUsers", *total}, {"activeUsers", *active}};
     }
-    out.update(core::Json{{"todayTransactions", f.integer("today_tx")},
-                          {"monthlyRevenue", f.integer("revenue")},
-                          {"recentTransactions", rows}});
+    out.update(core::Json{{"todayTransactions", *todayTx}, {"monthlyRevenue", *revenue}, {"recentTransactions", rows}});
     return ok(out);
 }
 

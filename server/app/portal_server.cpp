@@ -40,9 +40,9 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     fs::path dbFile = opt.dataDir / "portal.db";
     auto database = db::Database::open(dbFile);
     if (!database) return core::Error("open database", database.error());
+    if (auto schema = db::upgradeSchema(**database); !schema) return core::Error(dbFile.string(), schema.error());
     // The database holds password hashes and the sealed secrets: owner only.
     fs::permissions(dbFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    if (auto st = db::createSchema(**database)) return *st;
 
     auto box = auth::SecretBox::open(opt.dataDir / "secret.key");
     if (!box) return box.error();
@@ -51,9 +51,9 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     p->services_ = std::make_unique<Services>(std::move(opt), std::move(*database), std::move(*box));
     // A folder without any admin account is new (or its first start failed
     // before committing): the demo world is created in one transaction.
-    auto admins = p->services_->db.one("SELECT COUNT(*) AS n FROM admins");
-    if (!admins || !*admins) return core::Error("read accounts");
-    if ((*admins)->integer("n") == 0 && p->services_->opt.seedDemo) {
+    auto admins = p->services_->admins.count();
+    if (!admins) return core::Error("read accounts", admins.error());
+    if (*admins == 0 && p->services_->opt.seedDemo) {
         auto seeded = demo::createDemoWorld(*p->services_);
         if (!seeded) return core::Error("create demo world", seeded.error());
         p->notice_ = *seeded;

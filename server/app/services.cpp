@@ -20,6 +20,12 @@ Services::Services(PortalOptions options, std::unique_ptr<db::Database> database
       settings(db),
       uploads(opt.dataDir / "uploads"),
       log(db, opt.clock),
+      users(db),
+      admins(db),
+      news(db),
+      transactions(db),
+      cards(db),
+      files(db),
       gameLink(settings, secrets),
       credits(db, gameLink, opt.clock) {}
 

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "server/app/options.h"
+#include "server/admin/card_store.h"
+#include "server/admin/file_store.h"
+#include "server/auth/admin_store.h"
 #include "server/auth/login_throttle.h"
 #include "server/auth/password.h"
 #include "server/auth/secret_box.h"
@@ -15,7 +18,10 @@
 #include "server/gamedb/game_link.h"
 #include "server/logs/activity_log.h"
 #include "server/media/upload_store.h"
+#include "server/news/news_store.h"
+#include "server/payments/transaction_store.h"
 #include "server/settings/settings_store.h"
+#include "server/users/user_store.h"
 
 namespace httplib {
 struct Request;
@@ -37,6 +43,13 @@ struct Services {
     settings::SettingsStore settings;
     media::UploadStore uploads;
     logs::ActivityLog log;
+    // The stores: every read and write of the database goes through one.
+    users::UserStore users;
+    auth::AdminStore admins;
+    news::NewsStore news;
+    payments::TransactionStore transactions;
+    admin::CardStore cards;
+    admin::FileStore files;
     // The game's account database; player accounts live there while it is on.
     gamedb::GameLink gameLink;
     gamedb::CreditOutbox credits;

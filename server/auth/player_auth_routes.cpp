@@ -27,7 +27,7 @@ Reply gameLogin(Services& s, Ctx& c, gamedb::GameAccounts& game, const std::stri
     }
     if ((*found)->status == 0) return fail(403, "Tài khoản đã bị khoá");
     s.throttle.succeeded(kThrottleScope, name, c.address());
-    auto link = users::linkOf(s.db, (*found)->account, s.now());
+    auto link = users::linkOf(s.users, (*found)->account, s.now());
     if (!link) return serverError();
     auto tokens = s.sessions.open(Principal::Kind::Player, link->id, {s.opt.playerAccessTtl, s.opt.playerRefreshTtl});
     if (!tokens) return serverError();
@@ -54,7 +54,7 @@ Reply login(Services& s, Ctx& c) {
     if (!game) return gameDbDown(s, game.error());
     if (*game) return gameLogin(s, c, **game, name, *password);
 
-    auto row = s.db.one("SELECT id, password_hash, n_ext_point FROM users WHERE account = ?", {name});
+    auto row = s.users.credentials(name);
     if (!row) return serverError();
     bool good = *row ? s.hasher.verify((*row)->text("password_hash"), *password) : s.hasher.verifyUnknown(*password);
     if (!good) {
@@ -66,7 +66,7 @@ Reply login(Services& s, Ctx& c) {
     int64_t id = (*row)->integer("id");
     auto tokens = s.sessions.open(Principal::Kind::Player, id, {s.opt.playerAccessTtl, s.opt.playerRefreshTtl});
     if (!tokens) return serverError();
-    auto user = s.db.one(std::string("SELECT ") + users::kUserColumns + " FROM users WHERE id = ?", {id});
+    auto user = s.users.byId(id);
     if (!user || !*user) return serverError();
     s.log.record((*user)->text("account"), "login", "Người chơi đăng nhập", c.address());
     return ok({{"message", "Đăng nhập thành công"},
@@ -109,22 +109,24 @@ Reply registerAccount(Services& s, Ctx& c) {
         auto made = (*game)->create(a, *password);
         if (!made) return gameDbDown(s, made.error());
         if (!*made) return fail(409, "Tài khoản đã tồn tại");
-        if (!users::linkOf(s.db, name, s.now())) return serverError();
+        if (!users::linkOf(s.users, name, s.now())) return serverError();
         s.log.record(name, "register", "Đăng ký tài khoản mới", c.address());
         return ok({{"message", "Đăng ký thành công"}});
     }
-    auto exists = s.db.one("SELECT id FROM users WHERE account = ?", {name});
+    auto exists = s.users.idOf(name);
     if (!exists) return serverError();
     if (*exists) return fail(409, "Tài khoản đã tồn tại");
     if (!s.registrations.begin(kRegisterScope, name, c.address()))
         return fail(429, "Bạn đã đăng ký quá nhiều tài khoản, vui lòng thử lại sau");
     auto hash = s.hasher.hash(*password);
     if (!hash) return serverError();
-    auto r = s.db.run(
-        "INSERT INTO users(account, password_hash, password2_hash, email, phone, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?)",
-        {name, *hash, *hash, mail, tel, s.now()});
-    if (!r) return fail(409, "Tài khoản đã tồn tại");
+    users::NewUser u;
+    u.account = name;
+    u.passwordHash = u.password2Hash = *hash;
+    u.email = mail;
+    u.phone = tel;
+    u.createdAt = s.now();
+    if (s.users.create(u)) return fail(409, "Tài khoản đã tồn tại");
     s.log.record(name, "register", "Đăng ký tài khoản mới", c.address());
     return ok({{"message", "Đăng ký thành công"}});
 }
@@ -133,7 +135,7 @@ Reply me(Services& s, Ctx& c) {
     auto game = s.gameLink.accounts();
     if (!game) return gameDbDown(s, game.error());
     if (*game) {
-        auto link = users::linkById(s.db, c.who->id);
+        auto link = users::linkById(s.users, c.who->id);
         if (!link) return serverError();
         if (!*link) return fail(401, "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại");
         auto found = (*game)->find((*link)->account);
@@ -141,7 +143,7 @@ Reply me(Services& s, Ctx& c) {
         if (!*found) return fail(401, "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại");
         return ok({{"user", users::gameUserJson(**link, **found)}});
     }
-    auto user = s.db.one(std::string("SELECT ") + users::kUserColumns + " FROM users WHERE id = ?", {c.who->id});
+    auto user = s.users.byId(c.who->id);
     if (!user) return serverError();
     if (!*user) return fail(401, "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại");
     return ok({{"user", users::userJson(**user)}});

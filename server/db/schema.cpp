@@ -1,10 +1,18 @@
 #include "server/db/schema.h"
 
+#include <array>
+
 namespace db {
 
 namespace {
 // Times are Unix seconds (UTC). Amounts are whole VND.
-constexpr const char* kSchema = R"SQL(
+//
+// Version 1 is the schema as it stood before versions were stamped, kept
+// byte for byte: files made then hold these tables with user_version 0, and
+// every statement creates only what is missing, so adopting such a file
+// re-creates nothing. Later versions are plain changes appended below; an
+// applied migration is never edited.
+constexpr const char* kVersion1 = R"SQL(
 CREATE TABLE IF NOT EXISTS users (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   account TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -111,18 +119,6 @@ CREATE TABLE IF NOT EXISTS payment_events (
   outcome TEXT NOT NULL,
   created_at INTEGER NOT NULL
 );
--- Paid orders whose credit has not yet reached the game database.
-CREATE TABLE IF NOT EXISTS game_credit_outbox (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  transaction_id INTEGER NOT NULL UNIQUE REFERENCES transactions(id) ON DELETE CASCADE,
-  account TEXT NOT NULL,
-  currency_column TEXT NOT NULL,
-  amount INTEGER NOT NULL,
-  attempts INTEGER NOT NULL DEFAULT 0,
-  next_attempt_at INTEGER NOT NULL,
-  last_error TEXT NOT NULL DEFAULT '',
-  created_at INTEGER NOT NULL
-);
 CREATE TABLE IF NOT EXISTS files (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL,
@@ -139,11 +135,32 @@ CREATE TABLE IF NOT EXISTS logs (
   created_at INTEGER NOT NULL
 );
 )SQL";
+
+// Paid orders whose credit has not yet reached the game database.
+constexpr const char* kVersion2 = R"SQL(
+CREATE TABLE game_credit_outbox (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  transaction_id INTEGER NOT NULL UNIQUE REFERENCES transactions(id) ON DELETE CASCADE,
+  account TEXT NOT NULL,
+  currency_column TEXT NOT NULL,
+  amount INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_at INTEGER NOT NULL,
+  last_error TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL
+);
+)SQL";
+
+constexpr std::array<Migration, 2> kMigrations{{
+    {1, "portal tables", kVersion1},
+    {2, "game credit outbox", kVersion2},
+}};
 }  // namespace
 
-core::Status createSchema(Database& db) {
-    if (auto st = db.execScript(kSchema)) return core::Error("create schema", *st);
-    return std::nullopt;
-}
+std::span<const Migration> portalMigrations() { return kMigrations; }
+
+int64_t portalSchemaVersion() { return kMigrations.back().version; }
+
+core::Result<MigrationReport> upgradeSchema(Database& db) { return migrate(db, portalMigrations(), "users"); }
 
 }  // namespace db

@@ -67,7 +67,7 @@ Reply callback(Services& s, Ctx& c) {
     bool toGame = s.gameLink.enabled();
     int64_t queuedOrder = 0, queuedCredit = 0;
     auto st = s.db.transaction([&]() -> core::Status {
-        auto seen = s.db.one("SELECT id FROM payment_events WHERE reference_code = ?", {ref});
+        auto seen = s.transactions.eventSeen(ref);
         if (!seen) return seen.error();
         if (*seen) {
             outcome = {"duplicate", "Giao dịch đã được xử lý trước đó"};
@@ -81,10 +81,7 @@ Reply callback(Services& s, Ctx& c) {
             outcome = {"wrong_account", "Sai tài khoản nhận"};
         } else {
             std::string haystack = alnumUpper(*content);
-            auto open = s.db.query(
-                "SELECT id, user_id, amount_requested, game_amount, bonus_amount, credit_column, transfer_content, "
-                "trans_id, (SELECT account FROM users u WHERE u.id = user_id) AS account "
-                "FROM transactions WHERE type = 'bank' AND status = 0 ORDER BY id");
+            auto open = s.transactions.openOrders();
             if (!open) return open.error();
             for (auto& r : *open)
                 if (!r.text("transfer_content").empty() &&
@@ -95,47 +92,35 @@ Reply callback(Services& s, Ctx& c) {
             if (!order) outcome = {"unmatched", "Không tìm thấy đơn phù hợp"};
         }
         if (order && *amount != order->integer("amount_requested")) {
-            auto u = s.db.run(
-                "UPDATE transactions SET status = 3, amount_actual = ?, reference_code = ?, updated_at = ? WHERE id = ?",
-                {*amount, ref, s.now(), order->integer("id")});
-            if (!u) return u.error();
+            if (auto e = s.transactions.settle(order->integer("id"), payments::kWrongAmount, *amount, ref, s.now()))
+                return e;
             outcome = {"wrong_amount", "Sai số tiền, đơn chờ xử lý thủ công"};
         } else if (order && toGame) {
             int64_t credit = order->integer("game_amount") + order->integer("bonus_amount");
-            auto u = s.db.run(
-                "UPDATE transactions SET status = ?, amount_actual = ?, reference_code = ?, updated_at = ? WHERE id = ?",
-                {gamedb::kCreditQueued, *amount, ref, s.now(), order->integer("id")});
-            if (!u) return u.error();
-            auto paid = s.db.run("UPDATE users SET tien_that = tien_that + ? WHERE id = ?",
-                                 {*amount, order->integer("user_id")});
-            if (!paid) return paid.error();
-            if (auto q = s.credits.enqueue(order->integer("id"), order->text("account"), order->text("credit_column"),
-                                           credit))
+            if (auto e = s.transactions.settle(order->integer("id"), payments::kCreditQueued, *amount, ref, s.now()))
+                return e;
+            // The money paid is the portal's record; the currency waits for the game.
+            if (auto e = s.users.credit(order->integer("user_id"), users::Balance::Point1, 0, *amount)) return e;
+            auto owner = s.users.byId(order->integer("user_id"));
+            if (!owner) return owner.error();
+            if (!*owner) return core::Error("order " + order->text("trans_id") + " has no owner");
+            if (auto q = s.credits.enqueue(order->integer("id"), (*owner)->text("account"),
+                                           order->text("credit_column"), credit))
                 return q;
             queuedOrder = order->integer("id");
             queuedCredit = credit;
             outcome = {"queued", "Đã nhận thanh toán, chờ cộng " + std::to_string(credit) + " vào tài khoản game"};
         } else if (order) {
-            auto u = s.db.run(
-                "UPDATE transactions SET status = 1, amount_actual = ?, reference_code = ?, updated_at = ? WHERE id = ?",
-                {*amount, ref, s.now(), order->integer("id")});
-            if (!u) return u.error();
+            if (auto e = s.transactions.settle(order->integer("id"), payments::kSuccess, *amount, ref, s.now()))
+                return e;
             int64_t credit = order->integer("game_amount") + order->integer("bonus_amount");
-            // The column name selects one of two fixed statements; it never becomes SQL text.
-            const char* sql = order->text("credit_column") == "nExtPoint2"
-                                  ? "UPDATE users SET n_ext_point2 = n_ext_point2 + ?, tien_that = tien_that + ? WHERE id = ?"
-                                  : "UPDATE users SET n_ext_point1 = n_ext_point1 + ?, tien_that = tien_that + ? WHERE id = ?";
-            auto cr = s.db.run(sql, {credit, *amount, order->integer("user_id")});
-            if (!cr) return cr.error();
+            auto balance = order->text("credit_column") == "nExtPoint2" ? users::Balance::Point2 : users::Balance::Point1;
+            if (auto e = s.users.credit(order->integer("user_id"), balance, credit, *amount)) return e;
             outcome = {"credited", "Đã cộng " + std::to_string(credit) + " vào tài khoản"};
         }
-        auto ev = s.db.run(
-            "INSERT INTO payment_events(reference_code, content, amount, account_number, transaction_id, outcome, "
-            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-            {ref, *content, *amount, accountNo, order ? db::Value(order->integer("id")) : db::Value(nullptr),
-             outcome.code, s.now()});
-        if (!ev) return ev.error();
-        return std::nullopt;
+        payments::PaymentEvent ev{ref, *content, accountNo, outcome.code, *amount, std::nullopt};
+        if (order) ev.transactionId = order->integer("id");
+        return s.transactions.recordEvent(ev, s.now());
     });
     if (st) return serverError();
     if (queuedOrder && s.credits.deliver(queuedOrder))

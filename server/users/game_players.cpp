@@ -12,28 +12,26 @@ LinkRow fromRow(const db::Row& r) {
 
 }  // namespace
 
-core::Result<LinkRow> linkOf(db::Database& db, const std::string& account, int64_t now) {
-    std::optional<LinkRow> out;
-    auto st = db.transaction([&]() -> core::Status {
-        auto row = db.one("SELECT id, account, created_at, tien_that FROM users WHERE account = ?", {account});
-        if (!row) return row.error();
-        if (!*row) {
-            // An empty password hash never verifies: the row cannot sign in
-            // through the built-in store.
-            auto ins = db.run("INSERT INTO users(account, password_hash, created_at) VALUES (?, '', ?)", {account, now});
-            if (!ins) return ins.error();
-            row = db.one("SELECT id, account, created_at, tien_that FROM users WHERE account = ?", {account});
-            if (!row || !*row) return core::Error("link row of " + account);
-        }
-        out = fromRow(**row);
-        return std::nullopt;
-    });
-    if (st) return core::Error("link game account " + account, *st);
-    return *out;
+core::Result<LinkRow> linkOf(UserStore& store, const std::string& account, int64_t now) {
+    auto row = store.byAccount(account);
+    if (!row) return core::Error("link game account " + account, row.error());
+    if (!*row) {
+        // An empty password hash never verifies: the row cannot sign in
+        // through the built-in store. A second request that made the row a
+        // moment earlier makes this create fail; the second look finds it.
+        NewUser u;
+        u.account = account;
+        u.createdAt = now;
+        (void)store.create(u);
+        row = store.byAccount(account);
+        if (!row) return core::Error("link game account " + account, row.error());
+        if (!*row) return core::Error("link game account " + account + ": no row");
+    }
+    return fromRow(**row);
 }
 
-core::Result<std::optional<LinkRow>> linkById(db::Database& db, int64_t id) {
-    auto row = db.one("SELECT id, account, created_at, tien_that FROM users WHERE id = ?", {id});
+core::Result<std::optional<LinkRow>> linkById(UserStore& store, int64_t id) {
+    auto row = store.byId(id);
     if (!row) return row.error();
     if (!*row) return std::optional<LinkRow>();
     return std::optional<LinkRow>(fromRow(**row));

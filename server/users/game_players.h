@@ -9,8 +9,8 @@
 
 #include "core/error.h"
 #include "core/json.h"
-#include "server/db/database.h"
 #include "server/gamedb/game_accounts.h"
+#include "server/users/user_store.h"
 
 namespace users {
 
@@ -22,9 +22,9 @@ struct LinkRow {
 };
 
 // The link row of `account`, made on first use.
-core::Result<LinkRow> linkOf(db::Database& db, const std::string& account, int64_t now);
+core::Result<LinkRow> linkOf(UserStore& store, const std::string& account, int64_t now);
 // The link row with this id, if any.
-core::Result<std::optional<LinkRow>> linkById(db::Database& db, int64_t id);
+core::Result<std::optional<LinkRow>> linkById(UserStore& store, int64_t id);
 
 // The same record userJson makes, from the game's account and its link.
 core::Json gameUserJson(const LinkRow& link, const gamedb::GameAccount& a);

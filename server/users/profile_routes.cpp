@@ -15,7 +15,7 @@ namespace {
 Reply updateGame(Services& s, Ctx& c, gamedb::GameAccounts& game, const std::optional<std::string>& email,
                  const std::optional<std::string>& phoneKey, const std::optional<std::string>& pass1,
                  const std::optional<std::string>& pass2) {
-    auto link = users::linkById(s.db, c.who->id);
+    auto link = users::linkById(s.users, c.who->id);
     if (!link || !*link) return serverError();
     auto found = game.find((*link)->account);
     if (!found) return gameDbDown(s, found.error());
@@ -63,7 +63,7 @@ Reply update(Services& s, Ctx& c) {
     auto game = s.gameLink.accounts();
     if (!game) return gameDbDown(s, game.error());
     if (*game) return updateGame(s, c, **game, email, phoneKey, pass1, pass2);
-    auto row = s.db.one("SELECT email, phone FROM users WHERE id = ?", {c.who->id});
+    auto row = s.users.contact(c.who->id);
     if (!row || !*row) return serverError();
 
     std::string mail = core::trim(email.value_or(""));
@@ -83,18 +83,16 @@ Reply update(Services& s, Ctx& c) {
 
     auto st = s.db.transaction([&]() -> core::Status {
         if (mailChange)
-            if (auto r = s.db.run("UPDATE users SET email = ? WHERE id = ?", {mail, c.who->id}); !r) return r.error();
+            if (auto e = s.users.setEmail(c.who->id, mail)) return e;
         if (!p1.empty()) {
             auto h = s.hasher.hash(p1);
             if (!h) return h.error();
-            if (auto r = s.db.run("UPDATE users SET password_hash = ? WHERE id = ?", {*h, c.who->id}); !r)
-                return r.error();
+            if (auto e = s.users.setPasswordHash(c.who->id, *h)) return e;
         }
         if (!p2.empty()) {
             auto h = s.hasher.hash(p2);
             if (!h) return h.error();
-            if (auto r = s.db.run("UPDATE users SET password2_hash = ? WHERE id = ?", {*h, c.who->id}); !r)
-                return r.error();
+            if (auto e = s.users.setPassword2Hash(c.who->id, *h)) return e;
         }
         return std::nullopt;
     });
