@@ -11,6 +11,22 @@ std::string containsLike(const std::string& s) {
     return out + "%";
 }
 
+namespace {
+
+// " WHERE name or e-mail contains `search`" (empty for no search); its values go to `vals`.
+std::string searchWhere(const GameTable& t, Dialect d, const std::string& search, std::vector<Value>& vals) {
+    if (search.empty()) return "";
+    std::string where = " WHERE " + quoted(t.account, d) + " LIKE ? ESCAPE '\\'";
+    vals.push_back(containsLike(search));
+    if (!t.email.empty()) {
+        where += " OR " + quoted(t.email, d) + " LIKE ? ESCAPE '\\'";
+        vals.push_back(containsLike(search));
+    }
+    return where;
+}
+
+}  // namespace
+
 std::string GameAccounts::selectColumns(Dialect d) const {
     std::string cols = q(t_.account, d) + " AS account, " + q(t_.password, d) + " AS password, " + q(t_.status, d) +
                        " AS status, " + q(t_.point1, d) + " AS point1, " + q(t_.point2, d) + " AS point2";
@@ -140,16 +156,8 @@ core::Result<int64_t> GameAccounts::count(const std::string& search) {
     int64_t n = 0;
     auto st = pool_->with([&](Connection& c) -> core::Status {
         auto d = c.dialect();
-        std::string sql = "SELECT COUNT(*) AS n FROM " + q(t_.table, d);
         std::vector<Value> vals;
-        if (!search.empty()) {
-            sql += " WHERE " + q(t_.account, d) + " LIKE ? ESCAPE '\\'";
-            vals.push_back(containsLike(search));
-            if (!t_.email.empty()) {
-                sql += " OR " + q(t_.email, d) + " LIKE ? ESCAPE '\\'";
-                vals.push_back(containsLike(search));
-            }
-        }
+        std::string sql = "SELECT COUNT(*) AS n FROM " + q(t_.table, d) + searchWhere(t_, d, search, vals);
         auto rows = c.query(sql, vals);
         if (!rows) return rows.error();
         n = rows->empty() ? 0 : rows->front().integer("n");
@@ -176,16 +184,8 @@ core::Result<std::vector<GameAccount>> GameAccounts::list(const std::string& sea
     std::vector<GameAccount> out;
     auto st = pool_->with([&](Connection& c) -> core::Status {
         auto d = c.dialect();
-        std::string sql = "SELECT " + selectColumns(d) + " FROM " + q(t_.table, d);
         std::vector<Value> vals;
-        if (!search.empty()) {
-            sql += " WHERE " + q(t_.account, d) + " LIKE ? ESCAPE '\\'";
-            vals.push_back(containsLike(search));
-            if (!t_.email.empty()) {
-                sql += " OR " + q(t_.email, d) + " LIKE ? ESCAPE '\\'";
-                vals.push_back(containsLike(search));
-            }
-        }
+        std::string sql = "SELECT " + selectColumns(d) + " FROM " + q(t_.table, d) + searchWhere(t_, d, search, vals);
         // OFFSET … FETCH is understood by SQL Server 2012+ and PostgreSQL alike.
         sql += " ORDER BY " + q(t_.account, d) + " OFFSET ? ROWS FETCH NEXT ? ROWS ONLY";
         vals.push_back(offset);

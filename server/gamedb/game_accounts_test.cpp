@@ -176,7 +176,7 @@ TEST_F(GameAccountsTest, CreditAfterAnOutageUsesAFreshConnection) {
     EXPECT_EQ(value("SELECT \"nExtPoint1\" FROM \"Account_Info\""), "12");
 }
 
-TEST_F(GameAccountsTest, ProbeAnswersTheDriversOwnText) {
+TEST_F(GameAccountsTest, ProbeCountsTheAccountTableOrSaysWhyNot) {
     GameTable t;
     auto c = Connection::open(pg->odbcString(dbName), 5);
     ASSERT_TRUE(c.ok()) << c.error().text();
@@ -186,21 +186,8 @@ TEST_F(GameAccountsTest, ProbeAnswersTheDriversOwnText) {
     ASSERT_FALSE(missingTable.ok());
     EXPECT_NE(missingTable.error().text().find("does not exist"), std::string::npos) << missingTable.error().text();
 
-    std::string base = pg->odbcString(dbName);
-    struct Case {
-        std::string conn;
-        const char* says;
-    };
-    const Case cases[] = {
-        {base.substr(0, base.find(";Pwd=")) + ";Pwd=sai", "password authentication failed"},
-        {pg->odbcString("khongco"), "database \"khongco\" does not exist"},
-        {"Driver={Khong Co Driver};Server=127.0.0.1", "Khong Co Driver"},
-    };
-    for (const auto& k : cases) {
-        auto bad = Connection::open(k.conn, 5);
-        ASSERT_FALSE(bad.ok()) << k.conn;
-        EXPECT_NE(bad.error().text().find(k.says), std::string::npos) << bad.error().text();
-    }
+    // The driver's text for failed sign-ins is checked through the console's
+    // connection test (game_link_test.cpp).
 }
 
 TEST(GameTable, NamesAreCheckedAndQuoted) {
