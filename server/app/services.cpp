@@ -33,7 +33,7 @@ std::string Services::publicOrigin(const httplib::Request& req) const {
     if (!core::isBlank(opt.publicUrl)) return core::trimSpaceAndSlashes(opt.publicUrl);
     std::string host = req.get_header_value("Host");
     if (host.empty()) host = opt.host + ":" + std::to_string(opt.port);
-    return "http://" + host;
+    return (opt.trustedProxies.forwardedHttps(req) ? "https://" : "http://") + host;
 }
 
 }  // namespace portal

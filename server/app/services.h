@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "server/app/metrics.h"
 #include "server/app/options.h"
 #include "server/admin/card_store.h"
 #include "server/admin/file_store.h"
@@ -43,6 +44,7 @@ struct Services {
     settings::SettingsStore settings;
     media::UploadStore uploads;
     logs::ActivityLog log;
+    Metrics metrics;
     // The stores: every read and write of the database goes through one.
     users::UserStore users;
     auth::AdminStore admins;
@@ -55,8 +57,11 @@ struct Services {
     gamedb::CreditOutbox credits;
 
     int64_t now() const { return opt.clock(); }
-    // The origin absolute links use: --public-url, else "http://" + Host.
+    // The origin absolute links use: --public-url, else "http://" + Host
+    // ("https://" when a trusted proxy says the client came over https).
     std::string publicOrigin(const httplib::Request& req) const;
+    // Who sent `req` (see server/http/client_address.h).
+    std::string clientAddress(const httplib::Request& req) const { return opt.trustedProxies.clientAddress(req); }
 };
 
 }  // namespace portal

@@ -30,13 +30,16 @@ Reply login(Services& s, Ctx& c) {
     if (!f.ok()) return invalidField(f.firstBad());
     std::string name = core::trim(*username);
     if (name.empty() || password->empty()) return fail(400, "Vui lòng nhập tài khoản và mật khẩu");
-    if (!s.throttle.begin(kThrottleScope, name, c.address()))
+    if (!s.throttle.begin(kThrottleScope, name, c.address())) {
+        s.metrics.signInRefused(Metrics::Refusal::Throttled);
         return fail(429, "Bạn đã đăng nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
+    }
     auto row = s.admins.byName(name);
     if (!row) return serverError();
     bool good = *row ? s.hasher.verify((*row)->text("password_hash"), *password) : s.hasher.verifyUnknown(*password);
     if (!good) {
         s.log.record(name, "admin_login_failed", "Đăng nhập admin thất bại", c.address());
+        s.metrics.signInRefused(Metrics::Refusal::WrongPassword);
         return fail(401, "Sai tài khoản hoặc mật khẩu");
     }
     s.throttle.succeeded(kThrottleScope, name, c.address());

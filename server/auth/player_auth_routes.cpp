@@ -22,10 +22,14 @@ Reply gameLogin(Services& s, Ctx& c, gamedb::GameAccounts& game, const std::stri
     auto found = game.find(name);
     if (!found) return gameDbDown(s, found.error());
     if (!*found || !gamedb::passwordMatches(game.table().format, (*found)->password, password)) {
+        s.metrics.signInRefused(Metrics::Refusal::WrongPassword);
         s.log.record(name, "login_failed", "Đăng nhập thất bại", c.address());
         return fail(401, "Sai tài khoản hoặc mật khẩu");
     }
-    if ((*found)->status == 0) return fail(403, "Tài khoản đã bị khoá");
+    if ((*found)->status == 0) {
+        s.metrics.signInRefused(Metrics::Refusal::Locked);
+        return fail(403, "Tài khoản đã bị khoá");
+    }
     s.throttle.succeeded(kThrottleScope, name, c.address());
     auto link = users::linkOf(s.users, (*found)->account, s.now());
     if (!link) return serverError();
@@ -48,8 +52,10 @@ Reply login(Services& s, Ctx& c) {
     if (!f.ok()) return invalidField(f.firstBad());
     std::string name = core::trim(*account);
     if (name.empty() || password->empty()) return fail(400, "Vui lòng nhập tài khoản và mật khẩu");
-    if (!s.throttle.begin(kThrottleScope, name, c.address()))
+    if (!s.throttle.begin(kThrottleScope, name, c.address())) {
+        s.metrics.signInRefused(Metrics::Refusal::Throttled);
         return fail(429, "Bạn đã đăng nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
+    }
     auto game = s.gameLink.accounts();
     if (!game) return gameDbDown(s, game.error());
     if (*game) return gameLogin(s, c, **game, name, *password);
@@ -59,9 +65,13 @@ Reply login(Services& s, Ctx& c) {
     bool good = *row ? s.hasher.verify((*row)->text("password_hash"), *password) : s.hasher.verifyUnknown(*password);
     if (!good) {
         s.log.record(name, "login_failed", "Đăng nhập thất bại", c.address());
+        s.metrics.signInRefused(Metrics::Refusal::WrongPassword);
         return fail(401, "Sai tài khoản hoặc mật khẩu");
     }
-    if ((*row)->integer("n_ext_point") == 0) return fail(403, "Tài khoản đã bị khoá");
+    if ((*row)->integer("n_ext_point") == 0) {
+        s.metrics.signInRefused(Metrics::Refusal::Locked);
+        return fail(403, "Tài khoản đã bị khoá");
+    }
     s.throttle.succeeded(kThrottleScope, name, c.address());
     int64_t id = (*row)->integer("id");
     auto tokens = s.sessions.open(Principal::Kind::Player, id, {s.opt.playerAccessTtl, s.opt.playerRefreshTtl});
@@ -110,6 +120,7 @@ Reply registerAccount(Services& s, Ctx& c) {
         if (!made) return gameDbDown(s, made.error());
         if (!*made) return fail(409, "Tài khoản đã tồn tại");
         if (!users::linkOf(s.users, name, s.now())) return serverError();
+        s.metrics.registered();
         s.log.record(name, "register", "Đăng ký tài khoản mới", c.address());
         return ok({{"message", "Đăng ký thành công"}});
     }
@@ -128,6 +139,7 @@ Reply registerAccount(Services& s, Ctx& c) {
     u.createdAt = s.now();
     if (s.users.create(u)) return fail(409, "Tài khoản đã tồn tại");
     s.log.record(name, "register", "Đăng ký tài khoản mới", c.address());
+    s.metrics.registered();
     return ok({{"message", "Đăng ký thành công"}});
 }
 

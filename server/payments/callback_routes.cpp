@@ -125,6 +125,7 @@ Reply callback(Services& s, Ctx& c) {
     if (st) return serverError();
     if (queuedOrder && s.credits.deliver(queuedOrder))
         outcome = {"credited", "Đã cộng " + std::to_string(queuedCredit) + " vào tài khoản"};
+    if (outcome.code == "credited") s.metrics.paymentCredited(*amount);
     if (outcome.code != "duplicate")
         s.log.record("sepay", "payment_callback", ref + ": " + outcome.code + " (" + std::to_string(*amount) + " VNĐ)",
                      c.address());
