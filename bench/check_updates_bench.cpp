@@ -5,11 +5,19 @@
 //  - 1,000,000 entries: time against the 100,000 run (linear growth), and the
 //    peak resident memory the check adds, against the manifest's size.
 // The files are hard links to one file, so the tree costs directory entries
-// only. Usage: check_updates_bench [SMALL [LARGE]]
+// only.
+// With --missing, the game folder is empty, so every entry is in the answer:
+// 200,000 and 2,000,000 entries, time (linear growth) and the peak resident
+// memory the check adds against the manifest's and the answer's sizes.
+// Usage: check_updates_bench [SMALL [LARGE]]
+//        check_updates_bench --missing [SMALL [LARGE]]
 #include <httplib.h>
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <thread>
+#include <tuple>
 
 #include "bench/bench_util.h"
 #include "core/http_client.h"
@@ -38,9 +46,115 @@ std::string makeTree(const fs::path& root, int count) {
     return manifest;
 }
 
+// The answer as the page receives it.
+std::string answerText(const core::Json& answer) { return core::dumpJson(answer); }
+std::string answerText(std::string answer) { return answer; }
+
+// Serves `*served` from 127.0.0.1 without copying it, so the check's own
+// memory shows in the figures.
+struct ManifestHost {
+    const std::string* served = nullptr;
+    httplib::Server server;
+    std::thread listener;
+    int port = 0;
+
+    ManifestHost() {
+        server.Get("/list.pak", [this](const httplib::Request&, httplib::Response& res) {
+            const std::string* body = served;
+            res.set_content_provider(body->size(), "text/plain",
+                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                                         return true;
+                                     });
+        });
+        // A loaded machine can keep the check from reading for seconds.
+        server.set_write_timeout(600, 0);
+        port = server.bind_to_any_port("127.0.0.1");
+        listener = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~ManifestHost() {
+        server.stop();
+        listener.join();
+    }
+};
+
+// Every entry missing: an empty game folder, a manifest of `count` lines.
+int benchMissing(int small, int large) {
+    ScratchDir scratch("check-missing");
+    fs::path root = scratch.path() / "game";
+    fs::create_directories(root);
+    auto manifestOf = [](int count) {
+        std::string manifest;
+        manifest.reserve(size_t(count) * 100);
+        const std::string hash(64, 'A');
+        for (int i = 0; i < count; ++i) manifest += relPath(i) + "|" + hash + "|" + std::to_string(i) + "\n";
+        return manifest;
+    };
+    const std::string smallManifest = manifestOf(small), largeManifest = manifestOf(large);
+
+    ManifestHost host;
+    launcher::App app(core::makeHttpClient());
+    SerialisingContext ctx;
+    app.setContext(&ctx);
+    launcher::AppConfig config;
+    config.GameUpdateHost = "http://127.0.0.1:" + std::to_string(host.port);
+    app.setConfig(config);
+    game::GameEnv env = gameEnv(app, &root, scratch.path() / "data");
+
+    struct Figures {
+        double seconds = 1e300;
+        int64_t peakKb = 0;
+        size_t answerBytes = 0;
+    };
+    auto measure = [&](const std::string& manifest, int count, int rounds) {
+        host.served = &manifest;
+        Figures f;
+        for (int round = 0; round < rounds; ++round) {
+            ctx.clearTimes();
+            malloc_trim(0);  // what an earlier round freed is not counted as in use
+            const int64_t before = statusKb("VmRSS");
+            resetPeakRss();
+            std::string text;
+            f.seconds = std::min(f.seconds, seconds([&] {
+                text = answerText(game::checkUpdates(env));
+                ctx.waitDelivered();
+            }));
+            f.peakKb = std::max(f.peakKb, statusKb("VmHWM") - before);
+            f.answerBytes = text.size();
+            if (text.find("\"total\":" + std::to_string(count) + ",") == std::string::npos ||
+                text.find("\"upToDate\":false") == std::string::npos) {
+                std::fprintf(stderr, "unexpected answer: %s\n", text.substr(0, 300).c_str());
+                std::exit(1);
+            }
+        }
+        return f;
+    };
+    measure(smallManifest, small, 1);  // warm-up
+    const Figures s = measure(smallManifest, small, 3);
+    const Figures l = measure(largeManifest, large, 2);
+
+    auto mib = [](double bytes) { return bytes / (1 << 20); };
+    std::printf("CheckUpdates: every entry missing, %llu records serialised\n",
+                static_cast<unsigned long long>(ctx.events()));
+    for (const auto& [count, manifest, f] :
+         {std::tuple<int, const std::string*, const Figures*>{small, &smallManifest, &s},
+          std::tuple<int, const std::string*, const Figures*>{large, &largeManifest, &l}}) {
+        std::printf("  %8d entries: %7.3f s, peak RSS +%.1f MiB; manifest %.1f MiB, answer %.1f MiB "
+                    "(target <= %.1f MiB: 3 x manifest + 2 x answer)\n",
+                    count, f->seconds, double(f->peakKb) / 1024, mib(double(manifest->size())),
+                    mib(double(f->answerBytes)), mib(3.0 * double(manifest->size()) + 2.0 * double(f->answerBytes)));
+    }
+    std::printf("  growth %d -> %d entries: %.2fx (target <= %.1f)\n", small, large, l.seconds / s.seconds,
+                1.1 * large / small);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--missing")
+        return benchMissing(argc > 2 ? std::atoi(argv[2]) : 200000, argc > 3 ? std::atoi(argv[3]) : 2000000);
     const int small = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int large = argc > 2 ? std::atoi(argv[2]) : 1000000;
     ScratchDir scratch("check");
@@ -48,39 +162,26 @@ int main(int argc, char** argv) {
     const std::string smallManifest = makeTree(smallRoot, small);
     const std::string largeManifest = makeTree(largeRoot, large);
 
-    // Served from the strings without copying them, so the check's own
-    // memory shows in the figures.
-    const std::string* served = &smallManifest;
-    httplib::Server server;
-    server.Get("/list.pak", [&](const httplib::Request&, httplib::Response& res) {
-        const std::string* body = served;
-        res.set_content_provider(body->size(), "text/plain",
-                                 [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     sink.write(body->data() + offset, std::min(length, body->size() - offset));
-                                     return true;
-                                 });
-    });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread listener([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
+    ManifestHost host;
+    host.served = &smallManifest;
     launcher::App app(core::makeHttpClient());
     SerialisingContext ctx;
     app.setContext(&ctx);
     launcher::AppConfig config;
-    config.GameUpdateHost = "http://127.0.0.1:" + std::to_string(port);
+    config.GameUpdateHost = "http://127.0.0.1:" + std::to_string(host.port);
     app.setConfig(config);
     fs::path root = smallRoot;
     game::GameEnv env = gameEnv(app, &root, scratch.path() / "data");
 
     auto check = [&](int count) {
-        auto answer = game::checkUpdates(env);
+        std::string answer = answerText(game::checkUpdates(env));
         ctx.waitDelivered();
-        if (answer["total"] != count || answer["upToDate"] != true) {
-            std::fprintf(stderr, "unexpected answer: %s\n", core::dumpJson(answer).substr(0, 300).c_str());
+        if (answer.find("\"total\":" + std::to_string(count) + ",") == std::string::npos ||
+            answer.find("\"upToDate\":true") == std::string::npos) {
+            std::fprintf(stderr, "unexpected answer: %s\n", answer.substr(0, 300).c_str());
             std::exit(1);
         }
-        return core::dumpJson(answer).size();
+        return answer.size();
     };
 
     std::string find = "find '" + smallRoot.string() + "' -type f -printf '%s\\n' > /dev/null";
@@ -91,7 +192,7 @@ int main(int argc, char** argv) {
         tFind = std::min(tFind, seconds([&] { sh(find); }));
         tSmall = std::min(tSmall, seconds([&] { check(small); }));
     }
-    served = &largeManifest;
+    host.served = &largeManifest;
     root = largeRoot;
     size_t answerBytes = 0;
     int64_t rssBefore = 0, rssPeak = 0;
@@ -101,8 +202,6 @@ int main(int argc, char** argv) {
         tLarge = std::min(tLarge, seconds([&] { answerBytes = check(large); }));
         rssPeak = std::max(rssPeak, statusKb("VmHWM") - rssBefore);
     }
-    server.stop();
-    listener.join();
 
     double manifestMib = double(largeManifest.size()) / (1 << 20);
     double limitMib = 3 * manifestMib + double(answerBytes) / (1 << 20);

@@ -22,10 +22,16 @@ list(APPEND TAVRIN_FRONTEND_SOURCES
 )
 
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/pages)
-set(TAVRIN_PAGES_STAMP ${CMAKE_BINARY_DIR}/pages/frontend.stamp)
+# One stamp beside the page sources for every build tree: frontend/dist is
+# shared, so the tree that builds first builds the pages and the sanitizer and
+# Windows trees embed that same dist. (Outside dist, which is embedded whole.)
+set(TAVRIN_PAGES_STAMP ${TAVRIN_FRONTEND_DIR}/node_modules/.cache/tavrin/pages.stamp)
+# dist/index.html is an output too, so a removed dist is built again.
+get_filename_component(TAVRIN_PAGES_STAMP_DIR ${TAVRIN_PAGES_STAMP} DIRECTORY)
 add_custom_command(
-  OUTPUT ${TAVRIN_PAGES_STAMP}
+  OUTPUT ${TAVRIN_PAGES_STAMP} ${TAVRIN_DIST_DIR}/index.html
   COMMAND npm run --silent build
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TAVRIN_PAGES_STAMP_DIR}
   COMMAND ${CMAKE_COMMAND} -E touch ${TAVRIN_PAGES_STAMP}
   WORKING_DIRECTORY ${TAVRIN_FRONTEND_DIR}
   DEPENDS ${TAVRIN_FRONTEND_SOURCES}

@@ -29,6 +29,10 @@ struct HttpRequest {
     std::string url;
     HttpHeaders headers;
     std::string body;
+    // Asks for a gzip-compressed answer, which the client decodes: the body
+    // the caller sees is the resource itself. For bodies read whole (text
+    // that compresses well); ignored on a request with a Range header.
+    bool acceptGzip = false;
 };
 
 struct HttpResponse {

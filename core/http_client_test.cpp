@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/http_client.h"
+#include "core/testing/gzip_sample.h"
 #include "core/testing/loopback_server.h"
 
 namespace {
@@ -288,9 +289,61 @@ TEST(HttpClient, PercentEncodedPathAndQueryArriveAsWritten) {
         res.set_content("ok", "text/plain");
     });
     auto r = core::makeHttpClient()->send(
-        {"GET", srv.url("/t%E1%BA%A3i/Vo%20Lam%2Bx.pak?v=2&name=V%C3%B5%20L%C3%A2m#part"), {}, {}},
+        {"GET", srv.url("/t%E1%BA%A3i/Luu%20Van%2Bx.pak?v=2&name=L%C6%B0u%20V%C3%A2n#part"), {}, {}},
         core::CancelToken());
     ASSERT_TRUE(r) << r.error().text();
     EXPECT_EQ(r->status, 200);
-    EXPECT_EQ(seen, "/tải/Vo Lam+x.pak|2|Võ Lâm");
+    EXPECT_EQ(seen, "/tải/Luu Van+x.pak|2|Lưu Vân");
+}
+
+// A host that compresses text when the client accepts it: a request marked
+// acceptGzip asks for gzip and reads the text itself, whole or streamed; one
+// not marked, or with a Range, asks for nothing and gets the stored bytes.
+TEST(HttpClient, AsksForGzipOnlyWhereTheRequestSaysSoAndDecodesIt) {
+    LoopbackServer srv;
+    std::mutex mu;
+    std::vector<std::string> accepted;  // Accept-Encoding of each request, in order
+    srv.server.Get("/list.pak", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            accepted.push_back(req.get_header_value("Accept-Encoding"));
+        }
+        testing_support::answerGzipWhenAccepted(req, res);
+    });
+    auto client = core::makeHttpClient();
+    const std::string plain = testing_support::gzipSamplePlain();
+    struct Case {
+        core::HttpHeaders headers;
+        bool acceptGzip;
+        bool askedForGzip;
+    };
+    const Case cases[] = {
+        {{}, true, true},
+        {{}, false, false},
+        {{{"Range", "bytes=0-"}}, true, false},
+    };
+    for (const auto& c : cases) {
+        core::HttpRequest request{"GET", srv.url("/list.pak"), c.headers, {}, c.acceptGzip};
+        auto whole = client->send(request, core::CancelToken());
+        ASSERT_TRUE(whole) << whole.error().text();
+        EXPECT_EQ(whole->body, plain);
+
+        RecordingSink sink;
+        auto streamed = client->stream(request, core::CancelToken(), sink);
+        ASSERT_TRUE(streamed) << streamed.error().text();
+        EXPECT_EQ(sink.body, plain);
+        EXPECT_EQ(streamed->received, static_cast<int64_t>(plain.size()));
+        std::lock_guard<std::mutex> lock(mu);
+        ASSERT_EQ(accepted.size(), 2u);
+        bool asked = c.askedForGzip;
+#ifdef _WIN32
+        // WinHTTP asks only where the system decodes (Windows 8.1 on; Wine's
+        // WinHTTP does not): elsewhere the plain answer arrives, as above.
+        asked = asked && accepted[0].find("gzip") != std::string::npos;
+#endif
+        for (const auto& value : accepted) EXPECT_EQ(value.find("gzip") != std::string::npos, asked) << value;
+        accepted.clear();
+        // The announced length counts the compressed bytes: not the body's.
+        EXPECT_EQ(sink.contentLength, asked ? -1 : static_cast<int64_t>(plain.size()));
+    }
 }

@@ -42,6 +42,19 @@ int64_t announcedLength(const HttpHeaders& headers) {
     return -1;
 }
 
+bool asksForGzip(const HttpRequest& request) {
+    if (!request.acceptGzip) return false;
+    for (const auto& [name, value] : request.headers)
+        if (iequals(name, "Range")) return false;
+    return true;
+}
+
+int64_t decodedLength(const HttpHeaders& headers, int64_t announced) {
+    for (const auto& [name, value] : headers)
+        if (iequals(name, "Content-Encoding") && !iequals(trim(value), "identity")) return -1;
+    return announced;
+}
+
 namespace {
 
 class BufferSink : public HttpSink {

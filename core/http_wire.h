@@ -26,6 +26,15 @@ bool responseHasNoBody(bool headRequest, int status);
 // non-negative number and no Transfer-Encoding applies; -1 otherwise.
 int64_t announcedLength(const HttpHeaders& headers);
 
+// Whether the client asks for a gzip-compressed answer to `request`: when
+// the request says so and names no Range (ranges count the stored bytes).
+bool asksForGzip(const HttpRequest& request);
+
+// The body length a sink can count on for an answer the client decodes
+// when it is content-encoded: the announced length counts the encoded
+// bytes, so an encoded answer's length is unknown (-1).
+int64_t decodedLength(const HttpHeaders& headers, int64_t announced);
+
 // A body that ended before the announced length.
 Error shortBodyError(int64_t received, int64_t announced);
 

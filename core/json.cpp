@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/text.h"
+
 namespace core {
 
 namespace {
@@ -63,6 +65,21 @@ Result<Json> parseJson(std::string_view text) {
     if (builder.tooDeep()) return Error("invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     if (!parsed) return Error("invalid JSON");
     return j;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    // Text that needs no escape (the usual path: valid UTF-8 without quotes,
+    // backslashes or control characters) is copied as it is.
+    bool plain = true;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') plain = false;
+    if (plain && isValidUtf8(text)) {
+        out += '"';
+        out.append(text);
+        out += '"';
+        return;
+    }
+    out += dumpJson(Json(std::string(text)));
 }
 
 }  // namespace core

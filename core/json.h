@@ -25,4 +25,8 @@ inline std::string dumpJson(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// Appends `text` as a JSON string, byte for byte as dumpJson writes it, for
+// answers too large to build as a Json value first.
+void appendJsonString(std::string& out, std::string_view text);
+
 }  // namespace core

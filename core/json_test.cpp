@@ -54,4 +54,21 @@ TEST(ParseJson, MalformedTextIsAnError) {
     }
 }
 
+TEST(AppendJsonString, WritesWhatDumpJsonWrites) {
+    const std::string cases[] = {
+        "",
+        "data/file1.pak",
+        "Thư mục/tên đẹp.txt",
+        "quote \" and backslash \\",
+        std::string("control \x01\t\n\x1f end"),
+        "not UTF-8 \xff\xc3 end",
+        "\xe1\xba",  // cut in the middle of a letter
+    };
+    for (const auto& text : cases) {
+        std::string out = "[";
+        core::appendJsonString(out, text);
+        EXPECT_EQ(out, "[" + core::dumpJson(core::Json(text))) << text;
+    }
+}
+
 }  // namespace

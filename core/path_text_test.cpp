@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // Names with the letters Vietnamese players' folders hold: precomposed
 // vowels with tone marks (two and three UTF-8 bytes), "đ", and blanks.
 const char* const kNames[] = {
-    "Võ Lâm Truyền Kỳ",
+    "Lưu Vân Đảo Ký Sự",
     "đường dẫn",
     "Tiếng Việt có dấu ắ ẳ ẵ ặ ỡ",
     "plain-ascii.txt",

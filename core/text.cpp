@@ -46,7 +46,7 @@ std::string trimRight(std::string_view s, char c) {
 
 std::string trimSpaceAndSlashes(std::string_view s) { return trimRight(trim(s), '/'); }
 
-bool isBlank(std::string_view s) { return trim(s).empty(); }
+bool isBlank(std::string_view s) { return trimView(s).empty(); }  // no copy: s may be a whole manifest
 
 std::vector<std::string> split(std::string_view s, char sep) {
     std::vector<std::string> out;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "core/letter_case.h"
+
 namespace core {
 
 namespace {
@@ -20,27 +22,6 @@ constexpr PairRange kPairs[] = {
     {0x01F8, 0x021F, true},  {0x0222, 0x0233, true},  {0x0460, 0x0481, true},  {0x048A, 0x04BF, true},
     {0x04C1, 0x04CE, false}, {0x04D0, 0x052F, true},  {0x1E00, 0x1E95, true},  {0x1EA0, 0x1EFF, true},
 };
-
-// One code point from `s` at `i` (advanced past it); a byte that does not
-// start valid UTF-8 comes back as a value no code point has.
-char32_t nextCodePoint(std::string_view s, size_t& i) {
-    auto byte = [&](size_t at) { return static_cast<unsigned char>(s[at]); };
-    unsigned char lead = byte(i);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    bool valid = length > 0 && i + length <= s.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-        valid = (byte(i + k) & 0xC0) == 0x80;
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return 0x110000 + lead;
-    }
-    i += length;
-    return c;
-}
 
 }  // namespace
 

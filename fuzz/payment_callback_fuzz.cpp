@@ -13,7 +13,7 @@ constexpr const char* kContent = "TAVRINFUZZ01";
 
 void configure(fuzz::PortalRig& rig) {
     const core::Json settings = {{"payment_bank_enabled", true},        {"payment_bank_code", "VCB"},
-                                 {"payment_bank_account", kAccount},    {"payment_bank_name", "Vietcombank"},
+                                 {"payment_bank_account", kAccount},    {"payment_bank_name", "Ngân hàng Thử Nghiệm"},
                                  {"payment_bank_holder", "TAVRIN FUZZ"}, {"payment_callback_secret", kApiKey}};
     auto r = rig.send("PUT", "/api/admin/payment-settings", core::dumpJson(settings), rig.bearer(true));
     if (r.status != 200) fuzz::fail("payment settings refused: " + r.body);

@@ -28,7 +28,9 @@ const shell::OperationTable& table() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    core::Json answer = table().answer(fuzz::asText(data, size));
+    auto parsed = core::parseJson(table().answer(fuzz::asText(data, size)));
+    fuzz::check(parsed.ok(), "answer is not JSON");
+    const core::Json& answer = *parsed;
     fuzz::check(answer.is_object(), "answer is not an object");
     const bool hasResult = answer.contains("result");
     const bool hasError = answer.contains("error");

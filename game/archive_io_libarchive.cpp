@@ -1,11 +1,33 @@
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #include "game/archive_io.h"
 
 namespace game {
 
 namespace {
+
+// The archive library converts entry names between UTF-8 and the calling
+// thread's locale; the programs never set one, and in the "C" locale every
+// name flagged as UTF-8 (what most ZIP writers store for non-ASCII names)
+// fails to convert and comes back empty. Reading under a UTF-8 locale for
+// this thread alone makes names independent of the process locale.
+class Utf8ThreadLocale {
+public:
+    Utf8ThreadLocale() {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (utf8) previous_ = uselocale(utf8);
+    }
+    ~Utf8ThreadLocale() {
+        if (previous_) uselocale(previous_);
+    }
+    Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
+    Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
+
+private:
+    locale_t previous_ = static_cast<locale_t>(0);
+};
 
 std::string archiveErrorText(struct archive* a, const std::string& fallback) {
     const char* s = archive_error_string(a);
@@ -18,6 +40,7 @@ public:
     ~LibarchiveReader() override { archive_read_free(a_); }
 
     core::Result<std::optional<ArchiveEntry>> next() override {
+        Utf8ThreadLocale utf8;
         struct archive_entry* e = nullptr;
         int rc = archive_read_next_header(a_, &e);
         if (rc == ARCHIVE_EOF) return std::optional<ArchiveEntry>();
@@ -50,6 +73,7 @@ private:
 
 core::Result<std::unique_ptr<ArchiveReader>> ArchiveReader::open(const std::filesystem::path& path,
                                                                  ArchiveFormat format) {
+    Utf8ThreadLocale utf8;
     struct archive* a = archive_read_new();
     if (!a) return core::Error("archive: out of memory");
     if (format == ArchiveFormat::Zip) {
@@ -67,6 +91,7 @@ core::Result<std::unique_ptr<ArchiveReader>> ArchiveReader::open(const std::file
 }
 
 core::Status writeZip(const std::filesystem::path& path, const std::vector<ZipItem>& items) {
+    Utf8ThreadLocale utf8;
     struct archive* a = archive_write_new();
     archive_write_set_format_zip(a);
     archive_write_zip_set_compression_deflate(a);

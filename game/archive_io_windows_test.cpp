@@ -51,11 +51,11 @@ TEST(WindowsArchives, ZipWithVietnameseNamesUnpacksThroughTar) {
     ASSERT_FALSE(game::writeZip(zip, {{"Dữ liệu/", "", true},
                                       {"Dữ liệu/bản đồ.pak", "map"},
                                       {"data\\b.pak", "b"},
-                                      {"Võ Lâm.exe", "exe"}}));
+                                      {"Lưu Vân.exe", "exe"}}));
     ASSERT_FALSE(game::extractZipStd(zip, dir / "Thư mục game"));
     EXPECT_EQ(readFile(dir / "Thư mục game/Dữ liệu/bản đồ.pak"), "map");
     EXPECT_EQ(readFile(dir / "Thư mục game/data/b.pak"), "b");
-    EXPECT_EQ(readFile(dir / "Thư mục game/Võ Lâm.exe"), "exe");
+    EXPECT_EQ(readFile(dir / "Thư mục game/Lưu Vân.exe"), "exe");
     EXPECT_FALSE(fs::exists(zip));
 
     auto calls = tar.calls();

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/json.h"
-#include "launcher/config/config_values.h"
+#include "launcher/app_config.h"
 
 namespace game {
 

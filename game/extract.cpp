@@ -162,6 +162,10 @@ core::Status unpackInto(const fs::path& archive, ArchiveFormat format, const fs:
         const ArchiveEntry& e = **entry;
         fs::path target = joinClean(root, e.name);
         if (!isWithin(root, target)) return core::Error(kUnsafeZipPath);
+        // A file entry must name a file below the destination: one whose
+        // name is empty (or unreadable) would otherwise stand for the
+        // destination folder itself.
+        if (e.kind != ArchiveEntry::Kind::Folder && target == root) return core::Error(kUnsafeZipPath);
         if (e.kind == ArchiveEntry::Kind::Folder) {
             std::error_code ignored;
             fs::create_directories(target, ignored);
@@ -236,12 +240,23 @@ core::Status extractArchive(const GameEnv& env, const fs::path& archive, const f
     const fs::path& out = (*staging)->path();
 
     if (rar) {
-        // This platform's 7-Zip has no RAR codec; the archive library unpacks
-        // unencrypted RAR archives into the same staging folder instead.
+        // 7za has no RAR codec: the archive library unpacks RAR archives
+        // into the staging folder. What it cannot read (an encrypted or
+        // damaged archive) goes to a 7-Zip program when there is one, into
+        // an emptied staging folder; without one the tool is what is missing.
         core::CancelToken step = core::CancelToken::childOf(operation);
-        if (auto err = unpackInto(archive, ArchiveFormat::Rar, out, &step, true))
-            return toolFailure(*err, "");
-    } else {
+        auto err = unpackInto(archive, ArchiveFormat::Rar, out, &step, true);
+        if (err && operation.cancelled()) return err;
+        if (err) {
+            tool = env.sevenZip();
+            if (tool.empty()) return core::Error(kNoSevenZip);
+            std::error_code ec;
+            fs::remove_all(out, ec);
+            if (!ec) fs::create_directory(out, ec);
+            if (ec) return core::fileError("mkdir", out, ec);
+        }
+    }
+    if (!tool.empty()) {
         std::vector<std::string> args = {"x", core::pathToUtf8(archive), "-o" + core::pathToUtf8(out), "-y", "-bsp1", "-bso1", "-bse1"};
         if (!password.empty()) args.push_back("-p" + password);
         auto run = platform::runProcess(tool, args, core::CancelToken::childOf(operation));

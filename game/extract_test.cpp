@@ -8,7 +8,9 @@
 
 #include "core/text.h"
 #include "game/archive_io.h"
+#include "core/path_text.h"
 #include "game/testing/game_rig.h"
+#include "game/testing/python_zips.h"
 #include "game/testing/rar4_builder.h"
 
 namespace fs = std::filesystem;
@@ -310,23 +312,74 @@ TEST(Extract, RarIsUnpackedByTheArchiveLibraryAndMerged) {
     }
 }
 
-TEST(Extract, EncryptedOrDamagedRarLeavesTheGameFolderAlone) {
-    ExtractRig rig;
-    fs::path rar = rig.stagingDir() / "locked.rar";
-    writeFile(rar, game::testing::Rar4Builder()
-                       .file("game.exe", "plain first")
-                       .file("data/a.pak", "locked", true)
-                       .finish());
-    auto err = rig.extract(rar);
+TEST(ExtractZipStd, AFileEntryWithoutANameNeverStandsForTheDestination) {
+    TempDir dir;
+    writeFile(dir / "p.zip", game::testing::kPythonZipNamelessEntry);
+    fs::create_directories(dir / "dst");
+    auto err = game::extractZipStd(dir / "p.zip", dir / "dst");
     ASSERT_TRUE(err);
-    EXPECT_EQ(err->text().rfind("7-Zip giải nén thất bại: ", 0), 0u) << err->text();
-    EXPECT_FALSE(fs::exists(rig.gameDir() / "game.exe"));
-    EXPECT_EQ(readFile(rig.gameDir() / "data/a.pak"), "old a");
-    EXPECT_TRUE(fs::exists(rar));
-    EXPECT_FALSE(hasExtractStaging(rig.stagingDir()));
+    EXPECT_EQ(err->text(), game::kUnsafeZipPath);
+    EXPECT_EQ(readFile(dir / "dst/first.txt"), "first");
+    EXPECT_TRUE(fs::is_directory(dir / "dst"));
+    EXPECT_FALSE(fs::exists(dir / "dst/later.txt"));
+    EXPECT_TRUE(fs::exists(dir / "p.zip"));
+}
 
-    fs::path damaged = rig.stagingDir() / "damaged.rar";
-    writeFile(damaged, "Rar!\x1a\x07 but nothing else");
-    ASSERT_TRUE(rig.extract(damaged));
-    EXPECT_EQ(rig.doneRecords(), 0u);
+TEST(Extract, EncryptedOrDamagedRarLeavesTheGameFolderAlone) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"locked.rar",
+         game::testing::Rar4Builder().file("game.exe", "plain first").file("data/a.pak", "locked", true).finish()},
+        {"damaged.rar", "Rar!\x1a\x07 but nothing else"},
+    };
+    for (const auto& c : cases) {
+        // The archive library cannot read these. Without a 7-Zip program the
+        // tool is what is missing; with one, 7-Zip gets the archive and its
+        // own failure is reported.
+        for (bool haveSevenZip : {false, true}) {
+            ExtractRig rig;
+            if (!haveSevenZip) rig.env.sevenZip = [] { return fs::path(); };
+            fs::path rar = rig.stagingDir() / c.name;
+            writeFile(rar, c.bytes);
+            auto err = rig.extract(rar);
+            ASSERT_TRUE(err) << c.name;
+            if (haveSevenZip)
+                EXPECT_EQ(err->text().rfind("7-Zip giải nén thất bại: exit status ", 0), 0u) << err->text();
+            else
+                EXPECT_EQ(err->text(), game::kNoSevenZip) << c.name;
+            EXPECT_FALSE(fs::exists(rig.gameDir() / "game.exe"));
+            EXPECT_EQ(readFile(rig.gameDir() / "data/a.pak"), "old a");
+            EXPECT_TRUE(fs::exists(rar));
+            EXPECT_FALSE(hasExtractStaging(rig.stagingDir()));
+            EXPECT_EQ(rig.doneRecords(), 0u);
+        }
+    }
+}
+
+TEST(Extract, ARarTheLibraryCannotReadGoesToSevenZipWithThePassword) {
+    ExtractRig rig;
+    fs::path fake = rig.root / "fake7z";
+    fs::path record = rig.root / "args.txt";
+    // Writes one file into the staging folder named by "-o…", as 7-Zip would.
+    writeFile(fake, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" + record.string() +
+                        "'\nout=$(echo \"$3\" | cut -c3-)\necho unlocked > \"$out/game.exe\"\n");
+    fs::permissions(fake, fs::perms(0755));
+    rig.env.sevenZip = [fake] { return fake; };
+    rig.configure([](launcher::AppConfig& c) { c.GameExtractPassword = " pw "; });
+    fs::path rar = rig.stagingDir() / "locked.rar";
+    writeFile(rar, game::testing::Rar4Builder().file("early.txt", "read by the library").file("game.exe", "x", true).finish());
+    ASSERT_FALSE(rig.extract(rar));
+    auto args = core::split(readFile(record), '\n');
+    ASSERT_EQ(args.size(), 9u);
+    EXPECT_EQ(args[1], rar.string());
+    EXPECT_EQ(args[7], "-ppw");
+    EXPECT_EQ(readFile(rig.gameDir() / "game.exe"), "unlocked\n");
+    // The staging folder was emptied before 7-Zip ran: nothing of the
+    // library's partial run is merged.
+    EXPECT_FALSE(fs::exists(rig.gameDir() / "early.txt"));
+    EXPECT_FALSE(fs::exists(rar));
+    EXPECT_EQ(rig.doneRecords(), 1u);
 }

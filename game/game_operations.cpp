@@ -11,11 +11,6 @@ namespace game {
 
 namespace {
 
-shell::BoundResult toBound(core::Result<core::Json> r) {
-    if (!r) return shell::BoundResult(r.error());
-    return shell::BoundResult(std::move(*r));
-}
-
 // A text argument: texts as they are, null as "", anything else as JSON.
 std::string textArg(const core::Json& v) {
     if (v.is_string()) return v.get<std::string>();
@@ -25,19 +20,21 @@ std::string textArg(const core::Json& v) {
 
 }  // namespace
 
-void addGameOperations(const GameEnv& env, std::vector<shell::BoundOperation>& ops) {
-    ops.push_back({"CheckInstalled", 0, [env](const core::Json&) { return shell::BoundResult(checkInstalled(env)); }});
+void addGameOperations(const GameEnv& env, std::vector<Operation>& ops) {
+    ops.push_back({"CheckInstalled", 0, [env](const core::Json&) { return core::Result<core::Json>(checkInstalled(env)); }});
     ops.push_back({"CreateUpdateManifest", 2, [env](const core::Json& args) {
-                       return shell::BoundResult(createUpdateManifestFrom(env.gameDir(), textArg(args[0]), textArg(args[1])));
+                       return core::Result<core::Json>(createUpdateManifestFrom(env.gameDir(), textArg(args[0]), textArg(args[1])));
                    }});
-    ops.push_back({"CheckUpdates", 0, [env](const core::Json&) { return shell::BoundResult(checkUpdates(env)); }});
+    // Its answer can list millions of files: written as JSON text, not built
+    // as a Json value.
+    ops.push_back({"CheckUpdates", 0, nullptr, [env](const core::Json&) { return checkUpdates(env); }});
     ops.push_back(
-        {"ApplyUpdates", 1, [env](const core::Json& args) { return toBound(applyUpdates(env, args[0])); }});
+        {"ApplyUpdates", 1, [env](const core::Json& args) { return applyUpdates(env, args[0]); }});
     ops.push_back(
-        {"CancelUpdate", 0, [env](const core::Json&) { return shell::BoundResult(cancelUpdate(*env.cancel)); }});
-    ops.push_back({"Launch", 1, [env](const core::Json& args) { return toBound(launch(env, args[0])); }});
-    ops.push_back({"OpenAuto", 0, [env](const core::Json&) { return toBound(openAuto(env)); }});
-    ops.push_back({"DownloadInstall", 0, [env](const core::Json&) { return toBound(downloadInstall(env)); }});
+        {"CancelUpdate", 0, [env](const core::Json&) { return core::Result<core::Json>(cancelUpdate(*env.cancel)); }});
+    ops.push_back({"Launch", 1, [env](const core::Json& args) { return launch(env, args[0]); }});
+    ops.push_back({"OpenAuto", 0, [env](const core::Json&) { return openAuto(env); }});
+    ops.push_back({"DownloadInstall", 0, [env](const core::Json&) { return downloadInstall(env); }});
 }
 
 }  // namespace game

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "game/game_env.h"
-#include "launcher/shell/shell.h"
+#include "game/operation.h"
 
 namespace game {
 
-void addGameOperations(const GameEnv& env, std::vector<shell::BoundOperation>& ops);
+void addGameOperations(const GameEnv& env, std::vector<Operation>& ops);
 
 }  // namespace game

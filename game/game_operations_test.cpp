@@ -6,16 +6,15 @@
 
 #include "game/manifest_create.h"
 #include "game/testing/game_rig.h"
-#include "launcher/ui/ui_server.h"
 
 using game::testing::GameRig;
 
 namespace {
 
-std::map<std::string, shell::BoundOperation> table(const game::GameEnv& env) {
-    std::vector<shell::BoundOperation> ops;
+std::map<std::string, game::Operation> table(const game::GameEnv& env) {
+    std::vector<game::Operation> ops;
     game::addGameOperations(env, ops);
-    std::map<std::string, shell::BoundOperation> byName;
+    std::map<std::string, game::Operation> byName;
     for (auto& op : ops) byName[op.name] = op;
     EXPECT_EQ(byName.size(), ops.size());
     return byName;
@@ -25,7 +24,7 @@ std::map<std::string, shell::BoundOperation> table(const game::GameEnv& env) {
 
 TEST(GameOperations, NamesAndArities) {
     GameRig rig;
-    std::vector<shell::BoundOperation> ops;
+    std::vector<game::Operation> ops;
     game::addGameOperations(rig.env, ops);
     std::map<std::string, size_t> got;
     for (const auto& op : ops) got[op.name] = op.arity;
@@ -42,22 +41,24 @@ TEST(GameOperations, NamesAndArities) {
 TEST(GameOperations, CallsAnswerMapsOrReject) {
     GameRig rig;
     auto ops = table(rig.env);
-    auto installed = ops["CheckInstalled"].call(core::Json::array());
-    EXPECT_FALSE(installed.error);
-    EXPECT_EQ(installed.value["installed"], false);
-    EXPECT_EQ(installed.value["gameDir"], rig.gameDir().string());
+    auto installed = ops["CheckInstalled"].run(core::Json::array());
+    EXPECT_TRUE(installed.ok());
+    EXPECT_EQ((*installed)["installed"], false);
+    EXPECT_EQ((*installed)["gameDir"], rig.gameDir().string());
 
-    auto manifest = ops["CreateUpdateManifest"].call(core::Json::array({nullptr, nullptr}));
-    EXPECT_FALSE(manifest.error);
-    EXPECT_EQ(manifest.value["message"], "Thư mục nguồn không hợp lệ: missing path");
+    auto manifest = ops["CreateUpdateManifest"].run(core::Json::array({nullptr, nullptr}));
+    EXPECT_TRUE(manifest.ok());
+    EXPECT_EQ((*manifest)["message"], "Thư mục nguồn không hợp lệ: missing path");
     testing_support::writeFile(rig.gameDir() / "a.txt", "abc");
-    manifest = ops["CreateUpdateManifest"].call(core::Json::array({".", ""}));
-    EXPECT_EQ(manifest.value["message"], "Thư mục nguồn không hợp lệ: invalid path");
-    manifest = ops["CreateUpdateManifest"].call(core::Json::array({rig.gameDir().string(), ""}));
-    EXPECT_EQ(manifest.value["files"], 1);
+    manifest = ops["CreateUpdateManifest"].run(core::Json::array({".", ""}));
+    EXPECT_EQ((*manifest)["message"], "Thư mục nguồn không hợp lệ: invalid path");
+    manifest = ops["CreateUpdateManifest"].run(core::Json::array({rig.gameDir().string(), ""}));
+    EXPECT_EQ((*manifest)["files"], 1);
 
-    EXPECT_EQ(ops["CheckUpdates"].call(core::Json::array()).value["message"], "Chưa cấu hình update host");
-    EXPECT_EQ(ops["CancelUpdate"].call(core::Json::array()).value["ok"], true);
+    // CheckUpdates answers its map as JSON text, ready to send.
+    EXPECT_EQ(core::parseJson(ops["CheckUpdates"].runText(core::Json::array())).value()["message"],
+              "Chưa cấu hình update host");
+    EXPECT_EQ((*ops["CancelUpdate"].run(core::Json::array()))["ok"], true);
 
     struct Rejected {
         const char* op;
@@ -72,21 +73,18 @@ TEST(GameOperations, CallsAnswerMapsOrReject) {
         {"DownloadInstall", core::Json::array(), "Chưa cấu hình URL tải Game Full trong Admin."},
     };
     for (const auto& r : rejected) {
-        auto result = ops[r.op].call(r.args);
-        ASSERT_TRUE(result.error) << r.op;
-        EXPECT_EQ(result.error->text(), r.error) << r.op;
+        auto result = ops[r.op].run(r.args);
+        ASSERT_FALSE(result.ok()) << r.op;
+        EXPECT_EQ(result.error().text(), r.error) << r.op;
     }
 }
 
-TEST(GameOperations, TheLocalEndpointToolTakesAbsoluteFolders) {
+TEST(GameOperations, CreateUpdateManifestTakesAbsoluteFolders) {
     GameRig rig;
-    launcher::ui::LocalTools tools;
-    // Relative to another folder than the game's: the absolute paths decide.
-    tools.createUpdateManifest = [&rig](const std::string& source, const std::string& output) {
-        return game::createUpdateManifestFrom(rig.root / "elsewhere", source, output);
-    };
     testing_support::writeFile(rig.gameDir() / "a.txt", "abc");
-    auto answer = tools.createUpdateManifest(rig.gameDir().string(), (rig.root / "out/list.pak").string());
+    // Relative to another folder than the game's: the absolute paths decide.
+    auto answer = game::createUpdateManifestFrom(rig.root / "elsewhere", rig.gameDir().string(),
+                                                 (rig.root / "out/list.pak").string());
     EXPECT_EQ(answer["ok"], true);
     EXPECT_EQ(answer["files"], 1);
     EXPECT_EQ(answer["outputFile"], (rig.root / "out/list.pak").string());

@@ -16,7 +16,7 @@ namespace game {
 
 namespace {
 
-void emitPhase(const GameEnv& env, const char* phase, const char* message) {
+void emitPhase(const GameEnv& env, launcher::ProgressPhase phase, const char* message) {
     env.emit({.phase = phase, .percent = 0, .message = message});
 }
 

@@ -5,11 +5,13 @@
 #include <future>
 #include <thread>
 
+#include "core/path_text.h"
 #include "core/testing/loopback_server.h"
 #include "core/text.h"
 #include "game/archive_io.h"
 #include "game/file_ops.h"
 #include "game/testing/game_rig.h"
+#include "game/testing/python_zips.h"
 
 namespace fs = std::filesystem;
 using game::testing::GameRig;
@@ -79,6 +81,30 @@ TEST(DownloadInstall, DownloadsUnpacksAndAnswers) {
     EXPECT_EQ(records[records.size() - 3]["downloaded"], rig.zip.size());  // byte progress at completion
     EXPECT_EQ(records[records.size() - 2], (core::Json{{"phase", "extract"}, {"percent", 0}, {"message", "Đang giải nén..."}}));
     EXPECT_EQ(records.back(), (core::Json{{"phase", "done"}, {"percent", 100}, {"message", "Cài đặt hoàn tất!"}}));
+}
+
+// Python's zipfile, like most ZIP writers on Windows, stores non-ASCII names
+// as UTF-8 with the UTF-8 flag; without 7-Zip the built-in reader unpacks
+// them whatever the process locale (the tests, like the programs, set none).
+TEST(DownloadInstall, WithoutSevenZipUnpacksZipsWithUtf8FlaggedNames) {
+    for (const std::string* zip : {&game::testing::kPythonZipDeflated, &game::testing::kPythonZipStored}) {
+        InstallRig rig;
+        rig.zip = *zip;
+        rig.env.sevenZip = [] { return fs::path(); };
+        rig.downloadFrom("/files/Full%20Client.zip");
+        auto r = game::downloadInstall(rig.env);
+        ASSERT_TRUE(r.ok()) << r.error().text();
+        std::string tenTxt, anh;
+        for (int i = 0; i < 4; ++i) tenTxt += "nội dung tiếng Việt\n";
+        for (int i = 0; i < 64; ++i) anh += "anh ";
+        EXPECT_EQ(readFile(rig.gameDir() / core::pathFromUtf8("tên.txt")), tenTxt);
+        EXPECT_TRUE(fs::is_directory(rig.gameDir() / core::pathFromUtf8("thư mục")));
+        EXPECT_EQ(readFile(rig.gameDir() / core::pathFromUtf8("Thư mục game/Ảnh đẹp.dat")), anh);
+        EXPECT_EQ(readFile(rig.gameDir() / "game.exe"), "ascii name");
+        EXPECT_TRUE(fs::is_empty(rig.stagingDir()));
+        EXPECT_EQ(rig.ctx.records().back(),
+                  (core::Json{{"phase", "done"}, {"percent", 100}, {"message", "Cài đặt hoàn tất!"}}));
+    }
 }
 
 TEST(DownloadInstall, Failures) {

@@ -22,7 +22,7 @@ TEST(ProgramCommand, KindFromTheFirstBytes) {
 }
 
 TEST(ProgramCommand, WindowsProgramsGoThroughWineWhereTheSystemCannotRunThem) {
-    const fs::path exe = "/games/Vo Lam/game.exe";
+    const fs::path exe = "/games/Luu Van/game.exe";
     const std::string missing =
         "Không tìm thấy Wine để chạy chương trình Windows game.exe: hãy cài gói wine (sudo apt install wine) "
         "hoặc đặt đường dẫn tới Wine vào biến môi trường TAVRIN_WINE";

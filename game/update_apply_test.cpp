@@ -202,7 +202,7 @@ TEST(ApplyUpdates, ACancelBetweenDownloadsEndsTheRunBeforeTheNext) {
     // The shell context's listener runs on the run's own thread: cancelling
     // from inside the "done 1" record lands between the two downloads.
     struct CancellingContext : game::testing::RecordingContext {
-        launcher::App* app = nullptr;
+        game::testing::RigLauncher* app = nullptr;
         void emitEvent(const std::string& name, const core::Json& payload) override {
             RecordingContext::emitEvent(name, payload);
             if (payload.value("file", "") == "2.txt") app->cancelCurrent();

@@ -23,6 +23,7 @@ core::Result<UpdateList> fetchUpdateList(core::HttpClient& http, const std::stri
         core::HttpRequest request;
         request.method = "GET";
         request.url = host + suffix;
+        request.acceptGzip = true;  // a large manifest compresses several times over
         auto response = http.send(request, token);
         if (!response) {
             if (token.cancelled()) return response.error();
@@ -108,6 +109,21 @@ const char* hashCheckedReason(const UpdateItem& item, const std::string& cleanRo
     return "";
 }
 
+// One update entry as its JSON object, keys in the order a Json object
+// writes them, after a "," unless it is the first in `out`'s list.
+void appendUpdateEntry(std::string& out, const UpdateItem& item, const char* reason) {
+    if (out.back() != '[') out += ',';
+    out += "{\"hash\":";
+    core::appendJsonString(out, item.Hash);
+    out += ",\"reason\":\"";
+    out += reason;
+    out += "\",\"relPath\":";
+    core::appendJsonString(out, item.RelPath);
+    out += ",\"size\":";
+    out += std::to_string(item.Size);
+    out += '}';
+}
+
 int64_t countItems(std::string_view manifest) {
     int64_t n = 0;
     UpdateManifestCursor cursor(manifest);
@@ -117,23 +133,24 @@ int64_t countItems(std::string_view manifest) {
 
 }  // namespace
 
-core::Json checkUpdates(const GameEnv& env) {
+std::string checkUpdates(const GameEnv& env) {
     launcher::AppConfig config = env.syncConfig();
     if (core::isBlank(config.GameUpdateHost))
-        return core::Json{{"updates", core::Json::array()}, {"message", "Chưa cấu hình update host"}, {"host", ""}};
+        return core::dumpJson(
+            core::Json{{"updates", core::Json::array()}, {"message", "Chưa cấu hình update host"}, {"host", ""}});
     std::string host = core::trimRight(config.GameUpdateHost, '/');
 
     auto list = fetchUpdateList(*env.http, host);
     if (!list) {
-        return core::Json{{"updates", core::Json::array()},
-                          {"message", "Không tải được list.pak: " + list.error().text()},
-                          {"host", host}};
+        return core::dumpJson(core::Json{{"updates", core::Json::array()},
+                                         {"message", "Không tải được list.pak: " + list.error().text()},
+                                         {"host", host}});
     }
     if (!env.updatePublicKey.empty()) {
         if (auto err = checkSignedManifest(env, *list))
-            return core::Json{{"updates", core::Json::array()},
-                              {"message", "Không tải được list.pak: " + err->text()},
-                              {"host", host}};
+            return core::dumpJson(core::Json{{"updates", core::Json::array()},
+                                             {"message", "Không tải được list.pak: " + err->text()},
+                                             {"host", host}});
     }
     // The manifest is read line by line twice (once to count, once to
     // check) rather than held a second time as parsed entries.
@@ -146,7 +163,15 @@ core::Json checkUpdates(const GameEnv& env) {
     const int64_t total = countItems(list->text);
     PrehashedFiles prehashed(list->text, hashChecked, root);
 
-    core::Json updates = core::Json::array();
+    // The entries that need downloading are written straight into the
+    // answer's text: a Json value per entry would cost several times the
+    // text, for a manifest whose files are all missing many times the
+    // manifest itself.
+    std::string updates = "[";
+    // Room for every entry (its line plus the keys) up front: pages the
+    // answer never reaches are never touched, and the list is not copied
+    // over and over while it grows.
+    updates.reserve(list->text.size() + static_cast<size_t>(total) * 64 + 256);
     int64_t checked = 0;
     UpdateManifestCursor cursor(list->text);
     for (UpdateItem item; cursor.next(item);) {
@@ -157,20 +182,25 @@ core::Json checkUpdates(const GameEnv& env) {
         } else {
             reason = kinds.kindOf(checked) == platform::PathKind::other ? "" : "missing";
         }
-        if (*reason)
-            updates.push_back(
-                core::Json{{"relPath", item.RelPath}, {"hash", item.Hash}, {"size", item.Size}, {"reason", reason}});
+        if (*reason) appendUpdateEntry(updates, item, reason);
         ++checked;
         env.emit({.phase = "check", .percent = checked * 100 / total, .total = total, .checked = checked});
     }
-    bool upToDate = updates.empty();
-    return core::Json{{"updates", std::move(updates)},
-                      {"host", host},
-                      {"listUrl", list->listUrl},
-                      {"localRoot", core::pathToUtf8(root)},
-                      {"total", total},
-                      {"checked", checked},
-                      {"upToDate", upToDate}};
+    const bool upToDate = updates.size() == 1;
+    updates += ']';
+    // The other keys, in the order a Json object writes them ("updates"
+    // sorts last), put in front of the list without copying it.
+    std::string head = core::dumpJson(core::Json{{"host", host},
+                                                 {"listUrl", list->listUrl},
+                                                 {"localRoot", core::pathToUtf8(root)},
+                                                 {"total", total},
+                                                 {"checked", checked},
+                                                 {"upToDate", upToDate}});
+    head.back() = ',';
+    head += "\"updates\":";
+    updates.insert(0, head);
+    updates += '}';
+    return updates;
 }
 
 }  // namespace game

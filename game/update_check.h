@@ -26,8 +26,9 @@ core::Result<UpdateList> fetchUpdateList(core::HttpClient& http, const std::stri
 // checkManifestSignature.
 core::Status checkSignedManifest(const GameEnv& env, const UpdateList& list);
 
-// The CheckUpdates answer; never fails. Emits one "check" record per
-// manifest entry.
-core::Json checkUpdates(const GameEnv& env);
+// The CheckUpdates answer as JSON text (a manifest can list millions of
+// files, every one of which may be in the answer); never fails. Emits one
+// "check" record per manifest entry.
+std::string checkUpdates(const GameEnv& env);
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/gzip_sample.h"
 #include "core/testing/loopback_server.h"
 #include "core/text.h"
 #include "game/testing/game_rig.h"
@@ -37,12 +38,15 @@ struct CheckRig : GameRig {
         configure([this](launcher::AppConfig& c) { c.GameUpdateHost = http.url() + "//"; });
     }
 };
+
+// The answer as the page reads it.
+core::Json check(const game::GameEnv& env) { return core::parseJson(game::checkUpdates(env)).value(); }
 }  // namespace
 
 TEST(CheckUpdates, WithoutHostNothingIsFetched) {
     GameRig rig;
     rig.configure([](launcher::AppConfig& c) { c.GameUpdateHost = "  "; });
-    EXPECT_EQ(game::checkUpdates(rig.env),
+    EXPECT_EQ(check(rig.env),
               (core::Json{{"updates", core::Json::array()}, {"message", "Chưa cấu hình update host"}, {"host", ""}}));
 }
 
@@ -70,7 +74,7 @@ TEST(CheckUpdates, ReportsMissingAndStaleFilesWithProgress) {
             "checked/case.bin\n";
     });
 
-    auto answer = game::checkUpdates(rig.env);
+    auto answer = check(rig.env);
     std::string host = rig.http.url();
     auto entry = [](const char* rel, const std::string& hash, int64_t size, const char* reason) {
         return core::Json{{"relPath", rel}, {"hash", hash}, {"size", size}, {"reason", reason}};
@@ -124,7 +128,7 @@ TEST(CheckUpdates, HashCheckedResultsMeetTheirOwnLines) {
                                       {"size", 3},
                                       {"reason", "hash"}});
     }
-    auto answer = game::checkUpdates(rig.env);
+    auto answer = check(rig.env);
     EXPECT_EQ(answer["updates"], want);
     EXPECT_EQ(rig.ctx.phase("check").size(), 80u);
 }
@@ -132,7 +136,7 @@ TEST(CheckUpdates, HashCheckedResultsMeetTheirOwnLines) {
 TEST(CheckUpdates, ThreeEntriesReport33And66And100) {
     CheckRig rig;
     rig.rootList = "a|x|1\nb|x|1\nc|x|1\n";
-    auto answer = game::checkUpdates(rig.env);
+    auto answer = check(rig.env);
     EXPECT_EQ(answer["updates"].size(), 3u);
     auto records = rig.ctx.phase("check");
     ASSERT_EQ(records.size(), 3u);
@@ -149,7 +153,7 @@ TEST(CheckUpdates, FallsBackToTheDataFolderManifest) {
         rig.rootList = status == 200 ? " \r\n\t\n" : "";
         rig.dataList = "a.txt||0\n";
         writeFile(rig.gameDir() / "a.txt", "");
-        auto answer = game::checkUpdates(rig.env);
+        auto answer = check(rig.env);
         EXPECT_EQ(answer["listUrl"], rig.http.url() + "/data/list.pak") << status;
         EXPECT_EQ(answer["upToDate"], true);
         EXPECT_EQ(answer["total"], 1);
@@ -160,19 +164,37 @@ TEST(CheckUpdates, ManifestNotObtained) {
     CheckRig rig;
     rig.rootStatus = 500;
     rig.rootList = "a|b|1\n";  // a body, but an error status
-    EXPECT_EQ(game::checkUpdates(rig.env), (core::Json{{"updates", core::Json::array()},
+    EXPECT_EQ(check(rig.env), (core::Json{{"updates", core::Json::array()},
                                                       {"message", "Không tải được list.pak: không tải được list.pak"},
                                                       {"host", rig.http.url()}}));
     rig.configure([](launcher::AppConfig& c) { c.GameUpdateHost = "http://127.0.0.1:1"; });  // nothing listens
-    EXPECT_EQ(game::checkUpdates(rig.env)["message"], "Không tải được list.pak: không tải được list.pak");
+    EXPECT_EQ(check(rig.env)["message"], "Không tải được list.pak: không tải được list.pak");
 }
 
 TEST(CheckUpdates, AManifestWithoutUsableLinesIsUpToDate) {
     CheckRig rig;
     rig.rootList = "list.pak|x|1\n../x|y|2\nonly|two\n";
-    auto answer = game::checkUpdates(rig.env);
+    auto answer = check(rig.env);
     EXPECT_EQ(answer["updates"], core::Json::array());
     EXPECT_EQ(answer["total"], 0);
     EXPECT_EQ(answer["upToDate"], true);
     EXPECT_TRUE(rig.ctx.phase("check").empty());
+}
+
+// Hosts compress text for clients that accept it (nginx and CDNs do): the
+// manifest is asked for with gzip and read as the text it is.
+TEST(FetchUpdateList, AsksForAndReadsAGzipCompressedManifest) {
+    LoopbackServer http;
+    std::string accepted;
+    http.server.Get("/list.pak", [&](const httplib::Request& req, httplib::Response& res) {
+        accepted = req.get_header_value("Accept-Encoding");
+        testing_support::answerGzipWhenAccepted(req, res);
+    });
+    auto client = core::makeHttpClient();
+    auto list = game::fetchUpdateList(*client, http.url());
+    ASSERT_TRUE(list) << list.error().text();
+#ifndef _WIN32  // WinHTTP asks only where the system decodes (not under Wine)
+    EXPECT_NE(accepted.find("gzip"), std::string::npos) << accepted;
+#endif
+    EXPECT_EQ(list->text, testing_support::gzipSamplePlain());
 }

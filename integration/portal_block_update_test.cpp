@@ -92,7 +92,7 @@ TEST(PortalBlockUpdate, ALargeFileTravelsAsItsChangedBlocks) {
         c.GameUpdateHashFiles = "data/world.pak\ngame.exe\n";  // the files the check compares by content
     });
 
-    core::Json check = game::checkUpdates(rig.env);
+    core::Json check = core::parseJson(game::checkUpdates(rig.env)).value();
     ASSERT_EQ(check["updates"].size(), 1u) << check.dump();
     EXPECT_EQ(check["updates"][0]["relPath"], "data/world.pak");
 

@@ -3,6 +3,7 @@
 // they arrive (no trimming); readers trim where they use a value.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 
@@ -57,5 +58,13 @@ extern const std::array<AppConfigField, 20> kAppConfigFields;
 
 // All twenty fields under their JSON keys, every value a JSON string.
 core::Json appConfigToJson(const AppConfig& c);
+
+// Readers of the record's texts, which keep values exactly as received
+// (launcher/config/config_values.cpp).
+// `value` without surrounding white space, or `fallback` when that is empty.
+std::string defaultString(std::string_view value, std::string_view fallback);
+// True exactly for "true", "1", "yes" and "on", in any case and with
+// surrounding white space.
+bool configFlagEnabled(std::string_view value);
 
 }  // namespace launcher

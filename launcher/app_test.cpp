@@ -78,7 +78,7 @@ TEST(Progress, TextIsExactlyTheSerialisedRecord) {
         {.phase = "download", .percent = -1, .message = "say \"hi\"\\ \n\t\x01 \x7f", .lock = true,
          .downloaded = INT64_MIN, .total = -1, .checked = 0, .done = INT64_MAX, .file = "data/ngũ hành/a.pak"},
         {.phase = "self-update-error", .percent = 0, .message = invalidUtf8, .lock = false, .file = ""},
-        {.phase = "", .percent = 0},
+        {.phase = "extract", .percent = 0},
     };
     for (const auto& r : records)
         EXPECT_EQ(launcher::toJsonText(r), core::dumpJson(launcher::toJson(r))) << core::dumpJson(launcher::toJson(r));

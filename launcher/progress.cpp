@@ -5,7 +5,7 @@
 namespace launcher {
 
 core::Json toJson(const Progress& p) {
-    core::Json j{{"phase", p.phase}, {"percent", p.percent}};
+    core::Json j{{"phase", std::string(p.phase.name())}, {"percent", p.percent}};
     if (p.message) j["message"] = *p.message;
     if (p.lock) j["lock"] = *p.lock;
     if (p.downloaded) j["downloaded"] = *p.downloaded;
@@ -51,7 +51,7 @@ void text(std::string& out, const std::string& s) {
 
 std::string toJsonText(const Progress& p) {
     std::string out;
-    out.reserve(96 + p.phase.size() + (p.message ? p.message->size() : 0) + (p.file ? p.file->size() : 0));
+    out.reserve(96 + p.phase.name().size() + (p.message ? p.message->size() : 0) + (p.file ? p.file->size() : 0));
     out += '{';
     // The JSON library writes an object's keys in sorted order.
     if (p.checked) key(out, "checked"), number(out, *p.checked);
@@ -61,7 +61,7 @@ std::string toJsonText(const Progress& p) {
     if (p.lock) key(out, "lock"), out += *p.lock ? "true" : "false";
     if (p.message) key(out, "message"), text(out, *p.message);
     key(out, "percent"), number(out, p.percent);
-    key(out, "phase"), text(out, p.phase);
+    key(out, "phase"), text(out, std::string(p.phase.name()));
     if (p.total) key(out, "total"), number(out, *p.total);
     out += '}';
     return out;

@@ -1,20 +1,49 @@
 #pragma once
 // The "game:progress" record: the one event through which every long step
 // (downloads, checks, extraction, self-update) tells the pages how far it is.
-// Its keys are written here and nowhere else.
+// Its keys are written here and nowhere else; schema/progress.schema.json
+// describes it for every side (launcher_test checks this file against it).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 
 namespace launcher {
 
+// The step a record reports. Written as its name, `.phase = "download"`: a
+// name outside the list does not compile.
+class ProgressPhase {
+public:
+    enum Value : uint8_t { Check, Download, Extract, Done, SelfUpdate, SelfUpdateError };
+    // The names the pages receive, in Value order.
+    static constexpr std::array<std::string_view, 6> kNames = {"check",       "download", "extract",
+                                                                "done",        "self-update",
+                                                                "self-update-error"};
+
+    constexpr ProgressPhase(Value value) : value_(value) {}
+    consteval ProgressPhase(const char* name) : value_(lookup(name)) {}
+
+    constexpr Value value() const { return value_; }
+    constexpr std::string_view name() const { return kNames[value_]; }
+    constexpr bool operator==(const ProgressPhase&) const = default;
+
+private:
+    static consteval Value lookup(std::string_view name) {
+        for (size_t i = 0; i < kNames.size(); ++i)
+            if (kNames[i] == name) return Value(i);
+        throw std::logic_error("not a progress phase");  // fails the compile
+    }
+    Value value_;
+};
+
 // Built with designated initializers: unset keys stay out of the record.
 struct Progress {
-    // "check", "download", "extract", "done", "self-update", "self-update-error".
-    std::string phase;
+    ProgressPhase phase;
     int64_t percent = 0;
     std::optional<std::string> message{};
     // True while the launcher replaces itself (the pages lock their controls).

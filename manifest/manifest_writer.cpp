@@ -9,6 +9,7 @@
 
 #include "core/file_error.h"
 #include "core/file_open.h"
+#include "core/letter_case.h"
 #include "core/parallel_for.h"
 #include "core/path_text.h"
 #include "core/text.h"
@@ -164,14 +165,16 @@ core::Result<UpdateManifest> writeUpdateManifest(const fs::path& sourceDir, cons
     if (walkError) return core::Error("Tạo manifest thất bại", *walkError);
     const core::Status blockError = walk.firstBlockError();
 
-    // Sorted by the lower-cased path; the walk's order breaks ties. The
+    // Sorted by the path lower-cased letter by letter (every letter with a
+    // case, not only A-Z, so "Ê" sorts beside "ê"), compared byte by byte;
+    // the walk's order breaks ties. The
     // block index lists its files in the same order, each with the hash
     // list.pak gives it; a file whose size changed after its blocks were
     // summed has none.
     auto& entries = walk.entries();
     std::vector<std::pair<std::string, size_t>> order;  // key, place in the walk
     order.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) order.emplace_back(core::toLower(entries[i].RelPath), i);
+    for (size_t i = 0; i < entries.size(); ++i) order.emplace_back(core::toLowerUnicode(entries[i].RelPath), i);
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     UpdateManifest manifest;
     BlockIndex index;

@@ -69,6 +69,20 @@ TEST(ManifestWriter, ListsFilesSortedIgnoringCaseAndSkipsItsOwnKind) {
     EXPECT_EQ(readFile(dir / "list.pak"), want);
 }
 
+// Capitals beyond A-Z sort as their small letters do: "Ê" beside "ê"
+// (after "é"), "Đ" among the small "đ", never ahead of every small name.
+TEST(ManifestWriter, SortsByUnicodeLowerCase) {
+    TempDir dir;
+    const char* const names[] = {"Đá.txt", "z.txt", "Ê.txt", "é.txt", "đb.txt", "Ăn/x", "b.txt", "ÂU.txt"};
+    for (const char* name : names) writeFile(dir / name, "abc");  // TempDir reads the name as UTF-8
+    auto m = game::writeUpdateManifest(dir.path(), dir / "list.pak");
+    ASSERT_TRUE(m.ok()) << m.error().text();
+    std::vector<std::string> order;
+    for (const auto& e : m->entries) order.push_back(e.RelPath);
+    EXPECT_EQ(order, (std::vector<std::string>{"b.txt", "z.txt", "ÂU.txt", "é.txt", "Ê.txt", "Ăn/x", "đb.txt",
+                                               "Đá.txt"}));
+}
+
 TEST(ManifestWriter, AnOutputFileOfAnyNameIsNotListed) {
     TempDir dir;
     writeFile(dir / "src/a.txt", "abc");

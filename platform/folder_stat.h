@@ -26,6 +26,7 @@ private:
     void close();
     std::string folder_;
     int handle_ = -1;
+    bool folderMissing_ = false;  // folder_ does not exist, so nothing in it does
 };
 
 }  // namespace platform

@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   build-essential cmake pkg-config
+  # every build tree compiles through it (a second tree, or a rebuild after
+  # a clean, reuses the first one's objects)
+  ccache
   # C++ libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libarchive-dev

@@ -148,7 +148,7 @@ describe('the payment tab', () => {
     await openSettingsTab('Nạp thẻ');
     const panel = page.getByRole('tabpanel');
     await panel.getByText('Chưa đủ cấu hình').waitFor();
-    await panel.getByLabel('Mã ngân hàng VietQR').fill('MBBank');
+    await panel.getByLabel('Mã ngân hàng VietQR').fill('DEMO');
     await panel.getByLabel('Số tài khoản nhận tiền').fill('0987654321');
     await panel.getByLabel('Chủ tài khoản').fill('TAVRIN E2E');
     await panel.getByLabel('SePay API key').fill('khoa-sepay-e2e-1');
@@ -161,7 +161,7 @@ describe('the payment tab', () => {
     await panel.getByLabel('Kiểu bonus').selectOption('fixed');
     await panel.getByLabel('Giá trị bonus (KNB)').fill('4');
     expect(await panel.getByTestId('qr-preview-url').textContent()).toBe(
-      'https://qr.sepay.vn/img?bank=MBBank&acc=0987654321&template=compact&des=donate%20ABC123XYZ789&showinfo=true',
+      'https://qr.sepay.vn/img?bank=DEMO&acc=0987654321&template=compact&des=donate%20ABC123XYZ789&showinfo=true',
     );
     await snapshot(page, 'console2-payment-tab');
     await panel.getByRole('button', { name: 'Lưu cấu hình nạp thẻ' }).click();

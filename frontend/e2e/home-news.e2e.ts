@@ -65,7 +65,7 @@ beforeAll(async () => {
   const { list } = (await console_('GET', '/admin/news-banners')) as { list: Array<{ ID: number }> };
   for (const banner of list) await console_('DELETE', `/admin/news-banners/${banner.ID}`);
   await console_('POST', '/admin/news-banners', {
-    Title: 'Đại hội võ lâm mùa Thu',
+    Title: 'Đại hội Lưu Vân mùa Thu',
     Image: '/uploads/demo/banner-loi-dai-tu-cam.svg',
     Link: '/tin-tuc/bai-viet?slug=khai-hoi-thien-kiem',
     SortOrder: 1,
@@ -115,9 +115,9 @@ describe('the home page', () => {
   it('shows the banners and posts written in the console, newest hot posts first', async () => {
     await openHome();
     const feature = page.locator('.feature');
-    await feature.getByRole('heading', { name: 'Đại hội võ lâm mùa Thu' }).waitFor();
+    await feature.getByRole('heading', { name: 'Đại hội Lưu Vân mùa Thu' }).waitFor();
     expect(await feature.getByText('01 / 02').count()).toBe(1);
-    const bannerLink = feature.getByRole('link', { name: 'Đại hội võ lâm mùa Thu' });
+    const bannerLink = feature.getByRole('link', { name: 'Đại hội Lưu Vân mùa Thu' });
     expect(await bannerLink.getAttribute('target')).toBe('_blank');
     // The uploaded banner image comes from the portal's origin.
     const bannerImage = bannerLink.locator('img');

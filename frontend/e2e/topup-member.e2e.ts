@@ -184,7 +184,7 @@ describe('the top-up page', () => {
       headers: { 'Content-Type': 'application/json', Authorization: `Apikey ${SEPAY_KEY}` },
       body: JSON.stringify({
         id: Date.now() % 1_000_000,
-        gateway: 'Vietcombank',
+        gateway: 'Ngân hàng Thử Nghiệm',
         transactionDate: '2026-12-15 09:01:02',
         accountNumber: account.trim(),
         code: null,

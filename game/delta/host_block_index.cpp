@@ -46,6 +46,7 @@ std::optional<std::string> fetchBody(const GameEnv& env, const std::string& url,
     core::HttpRequest request;
     request.url = url;
     request.headers = {{"User-Agent", kDownloadUserAgent}};
+    request.acceptGzip = true;  // text read whole: block indexes compress several times over
     BoundedBody body(maxBytes);
     auto result = env.http->stream(request, core::CancelToken::childOf(token), body);
     notFound = body.status() == 404;

@@ -11,7 +11,7 @@ namespace game {
 
 namespace {
 
-launcher::Progress phase(const char* name, const std::string& message) {
+launcher::Progress phase(launcher::ProgressPhase name, const std::string& message) {
     return launcher::Progress{.phase = name, .percent = 0, .message = message};
 }
 
@@ -74,17 +74,15 @@ core::Json closeDriveBrowsers(DriveWindowHost* host) {
     return core::Json{{"ok", true}, {"closed", host ? host->closeAll() : 0}};
 }
 
-void addDriveOperations(const GameEnv& env, std::vector<shell::BoundOperation>& ops, DriveWindowHost* host,
+void addDriveOperations(const GameEnv& env, std::vector<Operation>& ops, DriveWindowHost* host,
                         WatchTiming timing) {
     // `saveAs` is accepted and changes nothing.
     ops.push_back({"OpenDriveBrowser", 2, [env, host, timing](const core::Json& args) {
                        const std::string url = args[0].is_string() ? args[0].get<std::string>() : std::string();
-                       auto result = openDriveBrowser(env, host, url, timing);
-                       if (!result) return shell::BoundResult(result.error());
-                       return shell::BoundResult(std::move(*result));
+                       return openDriveBrowser(env, host, url, timing);
                    }});
     ops.push_back({"CloseDriveBrowsers", 0, [host](const core::Json&) {
-                       return shell::BoundResult(closeDriveBrowsers(host));
+                       return core::Result<core::Json>(closeDriveBrowsers(host));
                    }});
 }
 

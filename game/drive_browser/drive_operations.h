@@ -7,7 +7,7 @@
 #include "core/json.h"
 #include "game/drive_browser/drive_window.h"
 #include "game/game_env.h"
-#include "launcher/shell/shell.h"
+#include "game/operation.h"
 
 namespace game {
 
@@ -16,7 +16,7 @@ inline constexpr const char* kDriveFallbackJoin = "; fallback tải trực tiế
 // Appends both operations; `host` may be null (no windows: OpenDriveBrowser
 // goes straight to the direct download, CloseDriveBrowsers closes nothing).
 // `host` must outlive the shell.
-void addDriveOperations(const GameEnv& env, std::vector<shell::BoundOperation>& ops, DriveWindowHost* host,
+void addDriveOperations(const GameEnv& env, std::vector<Operation>& ops, DriveWindowHost* host,
                         WatchTiming timing = {});
 
 // OpenDriveBrowser: the staged (or downloaded) file, extracted into the game

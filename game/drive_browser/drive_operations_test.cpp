@@ -167,18 +167,18 @@ TEST(DriveOperations, ClosingOrCancellingEndsWithoutFallback) {
 
 TEST(DriveOperations, BoundOperationsTakeTheirArgumentsAndCloseAllWindows) {
     DriveRig rig;
-    std::vector<shell::BoundOperation> ops;
+    std::vector<game::Operation> ops;
     game::addDriveOperations(rig.env, ops, nullptr, kFast);
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops[0].name, "OpenDriveBrowser");
     EXPECT_EQ(ops[0].arity, 2u);
     EXPECT_EQ(ops[1].name, "CloseDriveBrowsers");
     EXPECT_EQ(ops[1].arity, 0u);
-    EXPECT_EQ(ops[1].call(core::Json::array()).value, (core::Json{{"ok", true}, {"closed", 0}}));
+    EXPECT_EQ(*ops[1].run(core::Json::array()), (core::Json{{"ok", true}, {"closed", 0}}));
     for (bool saveAs : {true, false}) {
-        auto r = ops[0].call(core::Json::array({rig.http.url("/files/pack.zip"), saveAs}));
-        ASSERT_FALSE(r.error) << r.error->text();
-        EXPECT_EQ(r.value["ok"], true);
+        auto r = ops[0].run(core::Json::array({rig.http.url("/files/pack.zip"), saveAs}));
+        ASSERT_TRUE(r.ok()) << r.error().text();
+        EXPECT_EQ((*r)["ok"], true);
     }
 
     game::testing::FakeDriveHost host;

@@ -1,17 +1,19 @@
 #pragma once
-// A launcher App with a recording shell context and a GameEnv over its
-// client, slot and progress and over temporary folders: "<root>/game" is the
-// game folder, "<root>/data" the user data folder.
+// A GameEnv over an HTTP client, a cancellation slot, a configuration record
+// and a progress recorder of its own, and over temporary folders:
+// "<root>/game" is the game folder, "<root>/data" the user data folder.
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/http_client.h"
 #include "core/json.h"
 #include "core/testing/temp_dir.h"
 #include "game/game_env.h"
-#include "launcher/app.h"
-#include "launcher/shell/shell.h"
+#include "launcher/app_config.h"
+#include "launcher/cancel_slot.h"
+#include "launcher/progress.h"
 #include "platform/process.h"
 
 namespace game::testing {
@@ -20,17 +22,16 @@ using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
-// Keeps every "game:progress" record, from any thread.
-class RecordingContext : public shell::Context {
+// Keeps every "game:progress" record as the pages receive it (the record's
+// JSON text, parsed), from any thread.
+class RecordingContext {
 public:
-    void setTitle(const std::string&) override {}
-    void emitEvent(const std::string& name, const core::Json& payload) override {
+    virtual ~RecordingContext() = default;
+    virtual void emitEvent(const std::string& name, const core::Json& payload) {
         if (name != "game:progress") return;
         std::lock_guard<std::mutex> lock(mu_);
         records_.push_back(payload);
     }
-    void runScript(const std::string&) override {}
-    void quit() override {}
 
     std::vector<core::Json> records() const {
         std::lock_guard<std::mutex> lock(mu_);
@@ -48,9 +49,50 @@ private:
     std::vector<core::Json> records_;
 };
 
+// What the running launcher hands a GameEnv: the one client, the slot, the
+// configuration record, and progress records sent to a recorder.
+class RigLauncher {
+public:
+    core::HttpClient& http() { return *client_; }
+    launcher::CancelSlot& cancelSlot() { return slot_; }
+    void beginOperation() { (void)slot_.beginOperation(); }
+    core::CancelToken beginOperationContext() { return slot_.beginOperation(); }
+    void cancelCurrent() { slot_.cancelCurrent(); }
+
+    launcher::AppConfig currentConfig() const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return config_;
+    }
+    void setConfig(const launcher::AppConfig& config) {
+        std::lock_guard<std::mutex> lock(mu_);
+        config_ = config;
+    }
+
+    void setContext(RecordingContext* ctx) {
+        std::lock_guard<std::mutex> lock(mu_);
+        ctx_ = ctx;
+    }
+    void emitProgress(const launcher::Progress& p) const {
+        RecordingContext* ctx;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            ctx = ctx_;
+        }
+        if (!ctx) return;
+        if (auto payload = core::parseJson(launcher::toJsonText(p))) ctx->emitEvent("game:progress", *payload);
+    }
+
+private:
+    std::unique_ptr<core::HttpClient> client_ = core::makeHttpClient();
+    launcher::CancelSlot slot_;
+    mutable std::mutex mu_;
+    launcher::AppConfig config_;
+    RecordingContext* ctx_ = nullptr;
+};
+
 struct GameRig {
     TempDir root{"tavrin-game-test-"};
-    launcher::App app{core::makeHttpClient()};
+    RigLauncher app;
     RecordingContext ctx;
     GameEnv env;
 

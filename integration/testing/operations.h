@@ -20,6 +20,7 @@
 #include "game/install.h"
 #include "game/testing/game_rig.h"
 #include "game/update_apply.h"
+#include "launcher/app.h"
 #include "launcher/self_update/self_update.h"
 
 namespace integration::testing {
@@ -107,7 +108,7 @@ public:
             return std::nullopt;
         }
         case Operation::SelfUpdate: {
-            auto err = launcher::downloadSelfUpdateFile(rig_.app, url + "Tavrin", target(), sha256Hex(body_),
+            auto err = launcher::downloadSelfUpdateFile(selfUpdateApp_, url + "Tavrin", target(), sha256Hex(body_),
                                                         static_cast<int64_t>(body_.size()), token);
             if (err) return err->text();
             return std::nullopt;
@@ -139,6 +140,8 @@ private:
 
     Operation op_;
     game::testing::GameRig rig_;
+    // The launcher a self-update runs in (the game rig has none).
+    launcher::App selfUpdateApp_{core::makeHttpClient()};
     std::string newContent_;
     std::string body_;
 };

@@ -75,7 +75,7 @@ core::Result<AppConfig> loadAppConfigFromServer(core::HttpClient& http, const st
                                                 const core::CancelToken& parent) {
     const std::string url = apiBaseOrBuiltin(apiBase) + "/app-config";
     auto token = core::CancelToken::withTimeout(parent, kAppConfigTimeout);
-    auto response = http.send({"GET", url, {}, {}}, token);
+    auto response = http.send({"GET", url, {}, {}, /*acceptGzip=*/true}, token);
     if (!response) return response.error();
     return parseAppConfigAnswer(response->body);
 }

@@ -10,11 +10,7 @@
 
 namespace launcher {
 
-// `value` without surrounding white space, or `fallback` when that is empty.
-std::string defaultString(std::string_view value, std::string_view fallback);
-// True exactly for "true", "1", "yes" and "on", in any case and with
-// surrounding white space.
-bool configFlagEnabled(std::string_view value);
+// defaultString and configFlagEnabled: launcher/app_config.h.
 // The window title: AppTitle trimmed, "Tavrin" when blank.
 std::string ConfiguredAppTitle(const AppConfig& config);
 std::string ConfiguredAppTitle(const App& app);

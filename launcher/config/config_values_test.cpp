@@ -20,8 +20,8 @@ TEST(ConfigValues, AppTitleTrimsAndFallsBackToTavrin) {
     launcher::AppConfig c;
     c.AppTitle = "   ";
     EXPECT_EQ(launcher::ConfiguredAppTitle(c), "Tavrin");
-    c.AppTitle = "  Võ Lâm  ";
-    EXPECT_EQ(launcher::ConfiguredAppTitle(c), "Võ Lâm");
+    c.AppTitle = "  Lưu Vân  ";
+    EXPECT_EQ(launcher::ConfiguredAppTitle(c), "Lưu Vân");
 }
 
 TEST(ConfigValues, ApiBaseLosesTrailingSlashesAndDefaultsToTheBuiltInBase) {

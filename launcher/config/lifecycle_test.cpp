@@ -34,7 +34,7 @@ public:
 TEST(Lifecycle, StartupStoresTheContextResolvesAndSetsTheServerTitle) {
     WorkingFolder dir;
     Portal portal;
-    portal.answer("api", R"({"success":true,"config":{"appTitle":"  Võ Lâm Truyền Kỳ  "}})");
+    portal.answer("api", R"({"success":true,"config":{"appTitle":"  Lưu Vân Đảo Ký Sự  "}})");
     dir.write("update.ini", portal.base("api"));
     launcher::App app(core::makeHttpClient());
     RecordingContext ctx;
@@ -43,7 +43,7 @@ TEST(Lifecycle, StartupStoresTheContextResolvesAndSetsTheServerTitle) {
     launcher::startup(app, ctx);
     EXPECT_EQ(app.context(), &ctx);
     EXPECT_TRUE(before.cancelled());  // the slot now holds a fresh operation
-    EXPECT_EQ(ctx.titles, (std::vector<std::string>{"Võ Lâm Truyền Kỳ"}));
+    EXPECT_EQ(ctx.titles, (std::vector<std::string>{"Lưu Vân Đảo Ký Sự"}));
     EXPECT_EQ(app.currentConfig().APIBaseURL, portal.base("api"));
 }
 

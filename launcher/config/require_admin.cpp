@@ -31,7 +31,7 @@ core::Status requireAdmin(App& app, const std::string& token) {
     std::string bearer = core::trim(token);
     if (bearer.empty()) return refusal;
     core::HttpRequest request{"GET", apiBaseOrBuiltin(app.currentConfig().APIBaseURL) + "/admin/me",
-                              {{"Authorization", "Bearer " + bearer}}, {}};
+                              {{"Authorization", "Bearer " + bearer}}, {}, /*acceptGzip=*/true};
     auto deadline = core::CancelToken::withTimeout(core::CancelToken::background(), kAdminCheckTimeout);
     auto response = app.http().send(request, deadline);
     if (!response || !confirmsAdministrator(*response)) return refusal;

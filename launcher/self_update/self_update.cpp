@@ -19,7 +19,7 @@ namespace launcher {
 
 namespace {
 
-Progress record(const char* phase, int64_t percent, bool lock, const std::string& message) {
+Progress record(ProgressPhase phase, int64_t percent, bool lock, const std::string& message) {
     return Progress{.phase = phase, .percent = percent, .message = message, .lock = lock};
 }
 
@@ -83,6 +83,7 @@ core::Result<SelfUpdateInfo> fetchSelfUpdateInfo(core::HttpClient& http, const s
     core::HttpRequest req;
     req.url = core::trimRight(apiBase, '/') + "/client-update/check";
     req.headers = {{"Cache-Control", "no-cache"}};
+    req.acceptGzip = true;
     auto limited = core::CancelToken::withTimeout(token, std::chrono::seconds(12));
     auto resp = http.send(req, limited);
     if (!resp) return resp.error();

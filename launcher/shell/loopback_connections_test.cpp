@@ -12,7 +12,7 @@
 
 #include "launcher/shell/loopback_server.h"
 #include "launcher/shell/memory_tree.h"
-#include "platform/test_raw_connection.h"
+#include "platform/testing/raw_connection.h"
 
 namespace shell {
 namespace {

@@ -129,11 +129,14 @@ void LoopbackServer::Impl::authenticate(const Request& r, httplib::Response& res
 
 void LoopbackServer::Impl::call(const Request& r, httplib::Response& res) {
     if (r.method != "POST") return answerJson(res, 405, OperationTable::errorAnswer("use POST for calls"));
-    core::Json answer = table->answer(r.body);
+    std::string answer = table->answer(r.body);
     // A page that gets the answer first would then take the call's last
     // progress records for news and show a step that has already ended.
     hub.awaitDelivery(kRecordsBeforeAnswer);
-    answerJson(res, 200, answer);
+    res.status = 200;
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("Content-Type", "application/json");
+    res.body = std::move(answer);  // what set_content does, without copying a large answer
 }
 
 void LoopbackServer::Impl::openEventStream(const Request& r, httplib::Response& res) {

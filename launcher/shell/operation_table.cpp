@@ -23,37 +23,42 @@ std::vector<std::string> OperationTable::names() const {
     return out;
 }
 
-core::Json OperationTable::answer(std::string_view body) const {
+std::string OperationTable::answer(std::string_view body) const {
+    auto error = [](const std::string& text) { return core::dumpJson(errorAnswer(text)); };
     auto parsed = core::parseJson(body);
-    if (!parsed) return errorAnswer("invalid call: the body is not valid JSON");
+    if (!parsed) return error("invalid call: the body is not valid JSON");
     const core::Json& call = *parsed;
-    if (!call.is_object()) return errorAnswer("invalid call: the body is not a JSON object");
+    if (!call.is_object()) return error("invalid call: the body is not a JSON object");
     auto name = call.find("name");
-    if (name == call.end() || !name->is_string()) return errorAnswer("invalid call: \"name\" must be a text");
+    if (name == call.end() || !name->is_string()) return error("invalid call: \"name\" must be a text");
     // The arguments are read where they lie: never copied.
     static const core::Json kNoArgs = core::Json::array();
     const core::Json* args = &kNoArgs;
     if (auto a = call.find("args"); a != call.end() && !a->is_null()) {
-        if (!a->is_array()) return errorAnswer("invalid call: \"args\" must be an array");
+        if (!a->is_array()) return error("invalid call: \"args\" must be an array");
         args = &*a;
     }
 
     const std::string& opName = name->get_ref<const std::string&>();
     auto found = byName_.find(opName);
-    if (found == byName_.end()) return errorAnswer("unknown operation " + core::dumpJson(*name));
+    if (found == byName_.end()) return error("unknown operation " + core::dumpJson(*name));
     const BoundOperation& op = ops_[found->second];
     if (args->size() != op.arity)
-        return errorAnswer(op.name + " takes " + std::to_string(op.arity) + " argument(s), got " +
+        return error(op.name + " takes " + std::to_string(op.arity) + " argument(s), got " +
                            std::to_string(args->size()));
 
     try {
         BoundResult r = op.call(*args);
-        if (r.error) return errorAnswer(r.error->text());
-        return core::Json{{"result", std::move(r.value)}};
+        if (r.error) return error(r.error->text());
+        if (r.valueJson.empty()) return core::dumpJson(core::Json{{"result", std::move(r.value)}});
+        // Wrapped in place: a large answer is not copied once more.
+        r.valueJson.insert(0, "{\"result\":");
+        r.valueJson += '}';
+        return std::move(r.valueJson);
     } catch (const std::exception& e) {
-        return errorAnswer(op.name + " failed: " + e.what());
+        return error(op.name + " failed: " + e.what());
     } catch (...) {
-        return errorAnswer(op.name + " failed");
+        return error(op.name + " failed");
     }
 }
 

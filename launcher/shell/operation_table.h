@@ -5,6 +5,7 @@
 // (bad body, unknown name, wrong argument count, an operation that throws)
 // is an error answer, never an exception. Thread-safe: the table is
 // immutable, and operations run concurrently on the callers' threads.
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -20,8 +21,9 @@ public:
     // Fails on an empty or duplicate name or an operation without a function.
     static core::Result<OperationTable> make(std::vector<BoundOperation> operations);
 
-    // Runs the call that `body` describes and returns the answer.
-    core::Json answer(std::string_view body) const;
+    // Runs the call that `body` describes and returns the answer as JSON
+    // text.
+    std::string answer(std::string_view body) const;
     // The operation names in the order they were given.
     std::vector<std::string> names() const;
 

@@ -14,6 +14,7 @@ std::vector<BoundOperation> sampleOperations() {
         {"Fail", 0, [](const core::Json&) { return BoundResult(core::Error("download", core::Error("disk full"))); }},
         {"Throw", 0, [](const core::Json&) -> BoundResult { throw std::runtime_error("boom"); }},
         {"Nothing", 0, [](const core::Json&) { return BoundResult(); }},
+        {"Listed", 0, [](const core::Json&) { return BoundResult::serialised(R"({"b":[1,"x"],"a":null})"); }},
     };
 }
 
@@ -28,6 +29,7 @@ TEST(OperationTable, AnswersCallsInTheCallProtocol) {
         {R"({"name":"Add","args":[2,3]})", {{"result", 5}}},
         {R"({"name":"Nothing"})", {{"result", nullptr}}},
         {R"({"name":"Nothing","args":null})", {{"result", nullptr}}},
+        {R"({"name":"Listed"})", {{"result", {{"a", nullptr}, {"b", {1, "x"}}}}}},
         {R"({"name":"Fail","args":[]})", {{"error", "download: disk full"}}},
         {R"({"name":"Throw","args":[]})", {{"error", "Throw failed: boom"}}},
         {R"({"name":"Nope","args":[]})", {{"error", "unknown operation \"Nope\""}}},
@@ -42,7 +44,7 @@ TEST(OperationTable, AnswersCallsInTheCallProtocol) {
         {"", {{"error", "invalid call: the body is not valid JSON"}}},
         {"\xff\xfe", {{"error", "invalid call: the body is not valid JSON"}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(table->answer(c.body), c.answer) << c.body;
+    for (const auto& c : cases) EXPECT_EQ(core::parseJson(table->answer(c.body)).value(), c.answer) << c.body;
 }
 
 TEST(OperationTable, RefusesNamesThatCannotBeCalled) {

@@ -77,10 +77,19 @@ public:
 struct BoundResult {
     core::Json value;
     std::optional<core::Error> error;
+    // When not empty: the value already serialised as JSON text, answered
+    // as it is in place of `value` (for answers too large to build as a
+    // Json value first).
+    std::string valueJson;
 
     BoundResult(core::Json v = nullptr) : value(std::move(v)) {}
     BoundResult(core::Error e) : value(nullptr), error(std::move(e)) {}
     BoundResult(core::Json v, core::Error e) : value(std::move(v)), error(std::move(e)) {}
+    static BoundResult serialised(std::string json) {
+        BoundResult r;
+        r.valueJson = std::move(json);
+        return r;
+    }
 };
 
 // One exported operation. `args` is always a JSON array of exactly `arity`

@@ -22,9 +22,9 @@ TEST(Win32DesktopShortcut, WritesALinkNamedAfterTheTitleOnce) {
     std::filesystem::create_directories(exe.parent_path());
     { std::ofstream(exe, std::ios::binary) << "MZ"; }
 
-    auto written = launcher::writeDesktopShortcut(desktop, "Tavrin: Võ Lâm / Test", exe);
+    auto written = launcher::writeDesktopShortcut(desktop, "Tavrin: Lưu Vân / Test", exe);
     ASSERT_TRUE(written.ok()) << written.error().text();
-    EXPECT_EQ(*written, desktop / platform::win::toPath("Tavrin Võ Lâm Test.lnk"));
+    EXPECT_EQ(*written, desktop / platform::win::toPath("Tavrin Lưu Vân Test.lnk"));
     auto link = platform::win::readShellLink(*written);
     ASSERT_TRUE(link.ok()) << link.error().text();
     EXPECT_EQ(link->target, exe);
@@ -32,7 +32,7 @@ TEST(Win32DesktopShortcut, WritesALinkNamedAfterTheTitleOnce) {
     EXPECT_EQ(link->iconPath, exe);
 
     // Never replaced, whatever it points at.
-    auto again = launcher::writeDesktopShortcut(desktop, "Tavrin: Võ Lâm / Test", desktop / L"other.exe");
+    auto again = launcher::writeDesktopShortcut(desktop, "Tavrin: Lưu Vân / Test", desktop / L"other.exe");
     ASSERT_TRUE(again.ok());
     EXPECT_TRUE(again->empty());
     EXPECT_EQ(platform::win::readShellLink(*written)->target, exe);

@@ -24,7 +24,7 @@ TEST(Shortcut, SanitizesTheTitleIntoAFileName) {
         {"cut to 80 characters", hundred, std::string(80, 'a')},
         {"cut counts code points", std::string(79, 'x') + "ạb", std::string(79, 'x') + "ạ"},
         {"cut then trimmed", std::string(79, 'x') + " y", std::string(79, 'x')},
-        {"vietnamese kept", "Võ Lâm Tavrin", "Võ Lâm Tavrin"},
+        {"vietnamese kept", "Lưu Vân Tavrin", "Lưu Vân Tavrin"},
         {"unicode blanks collapse", "A\u00a0\u3000B", "A B"},
     };
     for (const auto& c : cases) EXPECT_EQ(launcher::sanitizeShortcutName(c.in), c.out) << c.name;

@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@ void FolderStat::close() {
     if (handle_ >= 0) ::close(handle_);
     handle_ = -1;
     folder_.clear();
+    folderMissing_ = false;
 }
 
 PathKind FolderStat::kindOf(const std::string& path) {
@@ -30,14 +32,20 @@ PathKind FolderStat::kindOf(const std::string& path) {
     if (slash == std::string::npos || slash + 1 == path.size())
         return platform::kindOf(::stat(path.c_str(), &st), st);
     std::string_view folder(path.data(), slash == 0 ? 1 : slash);
-    if (handle_ < 0 || folder != folder_) {
+    if (folder != folder_ || (handle_ < 0 && !folderMissing_)) {
         close();
         handle_ = ::open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        // A missing folder holds nothing; any other failure falls back to
-        // the full path.
-        if (handle_ < 0) return platform::kindOf(::stat(path.c_str(), &st), st);
+        if (handle_ < 0) {
+            // A missing folder holds nothing: the paths after this one in
+            // the same folder are answered without asking again (a fresh
+            // install lists whole folders the player does not have yet).
+            // Any other failure falls back to the full path.
+            if (errno != ENOENT && errno != ENOTDIR) return platform::kindOf(::stat(path.c_str(), &st), st);
+            folderMissing_ = true;
+        }
         folder_ = folder;
     }
+    if (folderMissing_) return PathKind::none;
     return platform::kindOf(::fstatat(handle_, path.c_str() + slash + 1, &st, 0), st);
 }
 

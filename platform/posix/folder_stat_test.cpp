@@ -32,7 +32,9 @@ TEST(FolderStat, AnswersWhatAFullPathQueryWould) {
         {root + "/b/other.pak", PathKind::other},
         {root + "/a/file.pak", PathKind::other},
         {root + "/no-folder/file.pak", PathKind::none},
+        {root + "/no-folder/second.pak", PathKind::none},  // the missing folder is remembered
         {root + "/a/file.pak/inside", PathKind::none},
+        {root + "/a/file.pak/again", PathKind::none},
         {root + "/a/file.pak", PathKind::other},
         {root, PathKind::directory},
         {"/", PathKind::directory},

@@ -13,6 +13,7 @@ FolderStat::~FolderStat() { close(); }
 void FolderStat::close() {
     handle_ = -1;
     folder_.clear();
+    folderMissing_ = false;
 }
 
 PathKind FolderStat::kindOf(const std::string& path) {

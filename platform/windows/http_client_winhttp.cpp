@@ -290,6 +290,11 @@ private:
             return lastWinHttpError();
         }
         if (auto e = configure(req)) return *e;
+        // WinHTTP asks for gzip and decodes it; a system without the option
+        // sends the plain request and gets the plain answer.
+        DWORD gzip = WINHTTP_DECOMPRESSION_FLAG_GZIP;
+        const bool decoding =
+            asksForGzip(request) && WinHttpSetOption(req, WINHTTP_OPTION_DECOMPRESSION, &gzip, sizeof gzip);
 
         // The token's callback only wakes the wait; the waiting call closes
         // the handle (at scope end), which aborts the step under way.
@@ -338,7 +343,9 @@ private:
         auto head = readHead(req);
         if (!head) return head.error();
         const bool bodyless = responseHasNoBody(headRequest, head->status);
-        const int64_t contentLength = bodyless ? 0 : announcedLength(head->headers);
+        // A decoded answer may have lost its Content-Encoding header but kept
+        // the encoded length: with decoding on, the length is the body's end.
+        const int64_t contentLength = bodyless ? 0 : decoding ? -1 : announcedLength(head->headers);
         if (!sink.onResponse(head->status, head->headers, contentLength)) return sink.abortError();
 
         // Each piece: wait until some data is in, then read what is there.
@@ -370,7 +377,7 @@ private:
 
     static Status configure(HINTERNET req) {
         // Like the libcurl client: follow up to 10 redirects between http and
-        // https either way, keep no cookies, decode nothing.
+        // https either way, keep no cookies, decode only what was asked for.
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
         DWORD redirects = kMaxRedirects;
         DWORD noCookies = WINHTTP_DISABLE_COOKIES;

@@ -87,7 +87,7 @@ TEST(Win32ShellLink, WrittenAndReadBack) {
     auto target = platform::tempDir() / ("tavrin-link-" + std::to_string(GetCurrentProcessId())) / "Game" / "tavrin.exe";
     std::filesystem::create_directories(target.parent_path());
     { std::ofstream(target, std::ios::binary) << "MZ"; }
-    auto file = dir / platform::win::toPath("Tavrin Võ Lâm.lnk");
+    auto file = dir / platform::win::toPath("Tavrin Lưu Vân.lnk");
     platform::win::ShellLink link{target, target.parent_path(), target, 0};
     auto written = platform::win::writeShellLink(file, link);
     ASSERT_FALSE(written) << written->text();

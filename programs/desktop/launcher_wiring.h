@@ -20,6 +20,7 @@
 #include "platform/signals.h"
 #include "platform/single_instance.h"
 #include "programs/desktop/background_tasks.h"
+#include "programs/wiring/bound_operations.h"
 #include "programs/wiring/default_game_env.h"
 
 namespace desktop {
@@ -29,7 +30,9 @@ inline void useDriveWindows(launcher::App& app, shell::Options& options, game::D
     std::erase_if(options.bound, [](const shell::BoundOperation& op) {
         return op.name == "OpenDriveBrowser" || op.name == "CloseDriveBrowsers";
     });
-    game::addDriveOperations(programs::defaultGameEnv(app), options.bound, &host);
+    std::vector<game::Operation> drive;
+    game::addDriveOperations(programs::defaultGameEnv(app), drive, &host);
+    launcher::bindGameOperations(std::move(drive), options.bound);
 }
 
 // The start-up hook's last step starts the shortcut and self-update tasks;

@@ -16,7 +16,7 @@
 #include "core/file_hash.h"
 #include "core/text.h"
 #include "manifest/testing/test_update_key.h"
-#include "platform/test_child_process.h"
+#include "platform/testing/child_process.h"
 
 namespace {
 

@@ -5,11 +5,16 @@
 // shell that runs them.
 #include <vector>
 
+#include "game/operation.h"
 #include "launcher/app.h"
 #include "launcher/shell/shell.h"
 
 namespace launcher {
 
 std::vector<shell::BoundOperation> boundOperations(App& app);
+
+// Appends each game operation to `ops` as a shell operation of the same name
+// and arity; a failed result makes the page's call reject with its text.
+void bindGameOperations(std::vector<game::Operation> from, std::vector<shell::BoundOperation>& ops);
 
 }  // namespace launcher

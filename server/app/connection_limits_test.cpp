@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/test_raw_connection.h"
-#include "server/test/portal_fixture.h"
+#include "platform/testing/raw_connection.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 namespace {

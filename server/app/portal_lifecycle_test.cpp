@@ -9,7 +9,7 @@
 
 #include "core/testing/temp_dir.h"
 #include "server/app/portal_server.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/http_server.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "server/backup/backup_archive.h"
 #include "server/backup/backup_commands.h"
 #include "server/db/database.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace backup {
 

@@ -8,7 +8,7 @@
 #include "server/app/portal_server.h"
 #include "server/db/migrations.h"
 #include "server/db/schema.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace db {
 

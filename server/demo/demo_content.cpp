@@ -148,7 +148,7 @@ core::Status news(portal::Services& s) {
 
 core::Status payments(portal::Services& s) {
     const std::tuple<const char*, const char*, int64_t, int64_t> cards[] = {
-        {"THIENLONG", "Thẻ Thiên Long", 100, 0},
+        {"THANHLONG", "Thẻ Thanh Long", 100, 0},
         {"KIMPHUONG", "Thẻ Kim Phượng", 95, 0},
         {"HUYENVU", "Thẻ Huyền Vũ", 90, 1},
     };

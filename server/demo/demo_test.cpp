@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/testing/temp_dir.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <thread>
 
-#include "server/test/postgres_server.h"
+#include "server/testing/postgres_server.h"
 
 namespace gamedb {
 namespace {

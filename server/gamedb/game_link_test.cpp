@@ -4,8 +4,8 @@
 #include <iostream>
 #include <thread>
 
-#include "server/test/portal_fixture.h"
-#include "server/test/postgres_server.h"
+#include "server/testing/portal_fixture.h"
+#include "server/testing/postgres_server.h"
 
 namespace portal::test {
 namespace {

@@ -2,7 +2,7 @@
 // data; the server keeps serving.
 #include <gtest/gtest.h>
 
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/byte_ranges.h"
 #include "core/http_client.h"
 #include "core/testing/temp_dir.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/testing/loopback_server.h"
 #include "server/media/address_filter.h"
 #include "server/news/slug.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 
@@ -17,7 +17,7 @@ TEST(NewsSlug, FoldsVietnameseTitles) {
     struct {
         const char* title;
         const char* slug;
-    } cases[] = {{"Đại hội Võ Lâm mùa Thu!", "dai-hoi-vo-lam-mua-thu"},
+    } cases[] = {{"Đại hội Lưu Vân mùa Thu!", "dai-hoi-luu-van-mua-thu"},
                  {"  Hướng dẫn -- tân thủ  ", "huong-dan-tan-thu"},
                  {"Phiên bản 2.0", "phien-ban-2-0"},
                  {"???", ""}};

@@ -1,6 +1,6 @@
 // The payment settings tab's save, as the console sends it, drives the
 // top-up page's configuration and what a SePay callback credits.
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 
@@ -8,9 +8,9 @@ class PaymentSettingsTest : public PortalFixture {
 protected:
     // Every key of the tab's save body, with the rows it keeps.
     core::Json consoleSave(const std::string& secret) {
-        return {{"payment_bank_code", "MBBank"},
+        return {{"payment_bank_code", "DEMO"},
                 {"payment_bank_account", "0987654321"},
-                {"payment_bank_name", "MB Bank"},
+                {"payment_bank_name", "Ngân hàng Thử Nghiệm"},
                 {"payment_bank_holder", "TAVRIN THU NGHIEM"},
                 {"payment_bank_template", "compact"},
                 {"payment_card_enabled", false},
@@ -64,7 +64,7 @@ TEST_F(PaymentSettingsTest, ConsoleSaveDrivesTopUpConfigAndCallbackCredit) {
     EXPECT_EQ(order["gameAmount"], 10);  // 7 KNB and the fixed bonus of 3
     EXPECT_EQ(order["bonusAmount"], 3);
     EXPECT_EQ(send("POST", "/api/payment/card",
-                   {{"typecard", "VIETTEL"}, {"seri", "12345678901"}, {"pin", "987654321012"}, {"price", 50000}},
+                   {{"typecard", "KIMPHUONG"}, {"seri", "12345678901"}, {"pin", "987654321012"}, {"price", 50000}},
                    player)
                   ->status,
               403);

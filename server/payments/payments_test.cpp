@@ -1,5 +1,5 @@
 #include "server/payments/conversion.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 
@@ -29,9 +29,9 @@ protected:
     void setUpBank(const std::string& key = "khoa-sepay-thu-nghiem") {
         admin = loginAdmin();
         auto r = send("PUT", "/api/admin/payment-settings",
-                      {{"payment_bank_code", "MBBank"},
+                      {{"payment_bank_code", "DEMO"},
                        {"payment_bank_account", "0123456789012"},
-                       {"payment_bank_name", "MB Bank"},
+                       {"payment_bank_name", "Ngân hàng Thử Nghiệm"},
                        {"payment_bank_holder", "TAVRIN DEMO"},
                        {"payment_callback_secret", key},
                        {"payment_game_currency", "knb"},

@@ -1,5 +1,5 @@
 // The configuration settings page's saves, sent as the console sends them.
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 

@@ -1,4 +1,4 @@
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 
@@ -35,14 +35,14 @@ TEST_F(SettingsTest, SecureKeyMustBeLettersAndDigits) {
 TEST_F(SettingsTest, AppConfigPutKeepsOtherKeysAndReportsIgnored) {
     std::string admin = loginAdmin();
     auto put = send("PUT", "/api/admin/app-config",
-                    {{"appTitle", "Võ Lâm Tavrin"}, {"khongCo", "x"}, {"gameExeName", core::Json::array()}}, admin);
+                    {{"appTitle", "Lưu Vân Tavrin"}, {"khongCo", "x"}, {"gameExeName", core::Json::array()}}, admin);
     ASSERT_EQ(put->status, 200);
     auto j = body(put);
     EXPECT_EQ(j["ignored"], core::Json({"gameExeName", "khongCo"}));
 
     auto pub = body(get("/api/app-config"));
     EXPECT_EQ(pub["success"], true);
-    EXPECT_EQ(pub["config"]["appTitle"], "Võ Lâm Tavrin");
+    EXPECT_EQ(pub["config"]["appTitle"], "Lưu Vân Tavrin");
     EXPECT_EQ(pub["config"]["gameExeName"], "game.exe");
     EXPECT_EQ(pub["config"].size(), 20u);
     for (auto& [k, v] : pub["config"].items()) EXPECT_TRUE(v.is_string()) << k;

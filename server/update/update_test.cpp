@@ -7,7 +7,7 @@
 #include "manifest/block_index.h"
 #include "manifest/testing/test_update_key.h"
 #include "manifest/update_signature.h"
-#include "server/test/portal_fixture.h"
+#include "server/testing/portal_fixture.h"
 
 namespace portal::test {
 

@@ -18,10 +18,12 @@ import {
   type LucideIcon,
 } from 'lucide-react';
 
+import type { LauncherConfig } from '../../shared/contract/launcher-config';
+
 export type FieldInput = 'text' | 'password' | 'textarea' | 'switch';
 
 export interface ConfigField {
-  key: string;
+  key: keyof LauncherConfig;
   label: string;
   input: FieldInput;
   placeholder?: string;

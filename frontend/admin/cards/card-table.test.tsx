@@ -18,18 +18,18 @@ const dialog = () => screen.getByRole('dialog');
 describe('RecordTable', { timeout: 15_000 }, () => {
   it('edits a row with PATCH on its id and shows the reply message on failure', async () => {
     const seen = fakeAdminApi({
-      'GET /admin/cards': { body: { success: true, list: [{ ID: 7, cardName: 'Viettel', cardKey: 'VIETTEL', rate: 80, status: '1' }] } },
+      'GET /admin/cards': { body: { success: true, list: [{ ID: 7, cardName: 'Thẻ Kim Phượng', cardKey: 'KIMPHUONG', rate: 80, status: '1' }] } },
       'PATCH /admin/cards/7': { status: 400, body: { success: false, message: 'Mã thẻ đã tồn tại' } },
     });
     render(<RecordTable config={CARD_TABLE} />);
-    const row = (await screen.findByText('Viettel')).closest('tr')!;
+    const row = (await screen.findByText('Thẻ Kim Phượng')).closest('tr')!;
     expect(within(row).getByText('Bảo trì')).toBeTruthy();
     fireEvent.click(within(row).getByRole('button', { name: 'Sửa' }));
     expect(within(dialog()).getByRole('heading', { name: 'Sửa Thẻ cào' })).toBeTruthy();
     fireEvent.change(within(dialog()).getByLabelText('Trạng thái'), { target: { value: '0' } });
     fireEvent.click(within(dialog()).getByRole('button', { name: 'Lưu' }));
     await waitFor(() => expect(notices.error).toHaveBeenCalledWith('Mã thẻ đã tồn tại'));
-    expect(seen.at(-1)?.body).toEqual({ ID: 7, cardName: 'Viettel', cardKey: 'VIETTEL', rate: 80, status: '0' });
+    expect(seen.at(-1)?.body).toEqual({ ID: 7, cardName: 'Thẻ Kim Phượng', cardKey: 'KIMPHUONG', rate: 80, status: '0' });
     expect(screen.getByRole('dialog')).toBeTruthy();
   });
 

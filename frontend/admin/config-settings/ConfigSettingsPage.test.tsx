@@ -258,7 +258,7 @@ describe('the "Nạp thẻ" tab', () => {
     expect(panel().getByText('Callback sẽ cộng vào nExtPoint1 theo loại tiền đang chọn: Xu.')).toBeTruthy();
     expect(panel().queryByText('QR preview URL')).toBeNull();
     type(panel().getByLabelText('KNB nhận 50.000 VNĐ'), '6');
-    type(panel().getByLabelText('Mã ngân hàng VietQR'), 'MBBank');
+    type(panel().getByLabelText('Mã ngân hàng VietQR'), 'DEMO');
     type(panel().getByLabelText('Số tài khoản nhận tiền'), '0123');
     type(panel().getByLabelText('SePay API key'), 'khoa-sepay-1');
     expect(panel().getByText('Đã đủ cấu hình')).toBeTruthy();

@@ -23,7 +23,7 @@ const CONFIG = {
     bonus: { enabled: true, type: 'fixed', value: 5000, minAmount: 100000 },
   },
   cards: [
-    { cardKey: 'VIETTEL', cardName: 'Viettel', rate: 80, status: 0 },
+    { cardKey: 'KIMPHUONG', cardName: 'Thẻ Kim Phượng', rate: 80, status: 0 },
     { cardKey: 'OFF', cardName: 'Tắt', rate: 100, status: 1 },
   ],
   banks: [
@@ -75,7 +75,7 @@ describe('the card panel', () => {
     renderPage({});
     await screen.findByText('Tài khoản đăng nhập');
     const types = await screen.findByRole('group', { name: 'Loại thẻ' });
-    expect(within(types).getAllByRole('button').map((b) => b.textContent)).toEqual(['Viettel']);
+    expect(within(types).getAllByRole('button').map((b) => b.textContent)).toEqual(['Thẻ Kim Phượng']);
     expect(screen.getByText('Tỷ lệ thực nhận: 80% — Nhận 40.000 VNĐ')).toBeTruthy();
     fireEvent.change(screen.getByLabelText('Số tiền khác (VNĐ)'), { target: { value: '' } });
     fireEvent.click(screen.getByRole('button', { name: '20.000' }));
@@ -114,7 +114,7 @@ describe('the card panel', () => {
     fireEvent.click(submit);
     await screen.findByText('Đã gửi thẻ, vui lòng chờ hệ thống xử lý');
     expect(sent(seen, 'POST', '/payment/card').map((r) => r.body)).toEqual([
-      { typecard: 'VIETTEL', seri: '123456789012345', pin: '98765432109876', price: 50000, server: 1 },
+      { typecard: 'KIMPHUONG', seri: '123456789012345', pin: '98765432109876', price: 50000, server: 1 },
     ]);
     expect(serial.value).toBe('');
     expect(pin.value).toBe('');

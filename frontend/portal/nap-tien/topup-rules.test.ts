@@ -193,7 +193,7 @@ describe('historyRow', () => {
     [{ type: 'bank', status: '0', amountActual: 0, amountRequested: 20000 }, 20000, 'Ngân hàng', 'Chờ duyệt', 'amber'],
     [{ type: 'card', status: 'pending' }, 0, 'Thẻ cào', 'Chờ duyệt', 'amber'],
     [{ type: 'card', status: '3', amountActual: 10000 }, 10000, 'Thẻ cào', 'Sai mệnh giá', 'orange'],
-    [{ type: 'momo', status: '2', amountRequested: '30000' }, 30000, 'momo', 'Thất bại', 'red'],
+    [{ type: 'voucher', status: '2', amountRequested: '30000' }, 30000, 'voucher', 'Thất bại', 'red'],
     [{ type: 'bank', status: 1 }, 0, 'Ngân hàng', 'Thành công', 'green'],
   ])('%j: %d, %s, %s (%s)', (tx, amount, typeLabel, statusLabel, tone) => {
     expect(historyRow(tx)).toMatchObject({ amount, typeLabel, statusLabel, tone });

@@ -129,7 +129,7 @@ CREATE TABLE cards (
   rate INTEGER NOT NULL DEFAULT 100,
   status INTEGER NOT NULL DEFAULT 0
 );
-INSERT INTO cards VALUES(1,'THIENLONG','Thẻ Thiên Long',100,0);
+INSERT INTO cards VALUES(1,'THANHLONG','Thẻ Thanh Long',100,0);
 INSERT INTO cards VALUES(2,'KIMPHUONG','Thẻ Kim Phượng',95,0);
 INSERT INTO cards VALUES(3,'HUYENVU','Thẻ Huyền Vũ',90,1);
 CREATE TABLE transactions (
@@ -154,7 +154,7 @@ CREATE TABLE transactions (
   created_at INTEGER NOT NULL,
   updated_at INTEGER NOT NULL
 );
-INSERT INTO transactions VALUES(1,1,'card',0,50000,0,50,0,'xu','nExtPoint1','THE1576654122',NULL,'',0,'THIENLONG','12345678901','987654321012',NULL,1797554579,1797554579);
+INSERT INTO transactions VALUES(1,1,'card',0,50000,0,50,0,'xu','nExtPoint1','THE1576654122',NULL,'',0,'THANHLONG','12345678901','987654321012',NULL,1797554579,1797554579);
 INSERT INTO transactions VALUES(2,1,'bank',1,50000,50000,50,0,'xu','nExtPoint1','NH318545885373','TAVRIND4USH7KA','default',1797555479,'','','','FT-CU-0001',1797554579,1797554583);
 INSERT INTO transactions VALUES(3,1,'bank',0,100000,0,100,0,'xu','nExtPoint1','NH035061719045','TAVRINCFUYUSB4','default',1797555483,'','','',NULL,1797554583,1797554583);
 CREATE TABLE payment_events (
@@ -188,7 +188,7 @@ INSERT INTO logs VALUES(1,'demo','login','Người chơi đăng nhập','127.0.0
 INSERT INTO logs VALUES(2,'nguoichoi2','register','Đăng ký tài khoản mới','127.0.0.1',1797554566);
 INSERT INTO logs VALUES(3,'admin','admin_login','Admin đăng nhập','127.0.0.1',1797554566);
 INSERT INTO logs VALUES(4,'admin','update_payment_settings','Cập nhật cấu hình nạp thẻ','127.0.0.1',1797554579);
-INSERT INTO logs VALUES(5,'demo','card_submit','Gửi thẻ THIENLONG mệnh giá 50000 (THE1576654122)','127.0.0.1',1797554579);
+INSERT INTO logs VALUES(5,'demo','card_submit','Gửi thẻ THANHLONG mệnh giá 50000 (THE1576654122)','127.0.0.1',1797554579);
 INSERT INTO logs VALUES(6,'demo','bank_order','Tạo đơn chuyển khoản NH318545885373 số tiền 50000','127.0.0.1',1797554579);
 INSERT INTO logs VALUES(7,'sepay','payment_callback','FT-CU-0001: credited (50000 VNĐ)','127.0.0.1',1797554583);
 INSERT INTO logs VALUES(8,'demo','bank_order','Tạo đơn chuyển khoản NH035061719045 số tiền 100000','127.0.0.1',1797554583);

@@ -89,12 +89,12 @@ describe('filling the record', () => {
       payment_callback_secret: 'leaked',
       clear_payment_callback_secret: true,
       payment_callback_secret_set: true,
-      payment_bank_code: 'MBBank',
+      payment_bank_code: 'DEMO',
     });
     expect(record.payment_callback_secret).toBe('');
     expect(record.clear_payment_callback_secret).toBe(false);
     expect(record.payment_callback_secret_set).toBe(true);
-    expect(record.payment_bank_code).toBe('MBBank');
+    expect(record.payment_bank_code).toBe('DEMO');
   });
 
   it('never shares the default rows between records', () => {
@@ -106,13 +106,13 @@ describe('filling the record', () => {
 
 describe('the completeness badge', () => {
   it.each([
-    [{ payment_bank_code: 'MBBank', payment_bank_account: '0123', payment_callback_secret_set: true }, true],
-    [{ payment_bank_code: 'MBBank', payment_bank_account: '0123', payment_callback_secret_set: 'true' }, true],
-    [{ payment_bank_code: 'MBBank', payment_bank_account: '0123', payment_callback_secret: 'khoa-moi' }, true],
-    [{ payment_bank_code: 'MBBank', payment_bank_account: '0123', payment_callback_secret: '   ' }, false],
-    [{ payment_bank_code: 'MBBank', payment_bank_account: '0123' }, false],
+    [{ payment_bank_code: 'DEMO', payment_bank_account: '0123', payment_callback_secret_set: true }, true],
+    [{ payment_bank_code: 'DEMO', payment_bank_account: '0123', payment_callback_secret_set: 'true' }, true],
+    [{ payment_bank_code: 'DEMO', payment_bank_account: '0123', payment_callback_secret: 'khoa-moi' }, true],
+    [{ payment_bank_code: 'DEMO', payment_bank_account: '0123', payment_callback_secret: '   ' }, false],
+    [{ payment_bank_code: 'DEMO', payment_bank_account: '0123' }, false],
     [{ payment_bank_code: ' ', payment_bank_account: '0123', payment_callback_secret_set: true }, false],
-    [{ payment_bank_code: 'MBBank', payment_bank_account: '', payment_callback_secret_set: true }, false],
+    [{ payment_bank_code: 'DEMO', payment_bank_account: '', payment_callback_secret_set: true }, false],
   ])('%j is complete: %s', (record, complete) => {
     expect(paymentConfigComplete(record)).toBe(complete);
   });
@@ -174,7 +174,7 @@ describe('the save body', () => {
   it('normalises every key and never sends the held-key flag', () => {
     const body = paymentSaveBody({
       ...fillPaymentRecord({ payment_callback_secret_set: true }),
-      payment_bank_code: ' MBBank ',
+      payment_bank_code: ' DEMO ',
       payment_bank_account: ' 0123456789 ',
       payment_bank_template: '   ',
       payment_card_enabled: 'off',
@@ -190,7 +190,7 @@ describe('the save body', () => {
       payment_bonus_value: 'mười',
     });
     expect(body).toMatchObject({
-      payment_bank_code: 'MBBank',
+      payment_bank_code: 'DEMO',
       payment_bank_account: '0123456789',
       payment_bank_template: 'compact',
       payment_card_enabled: false,
@@ -210,7 +210,7 @@ describe('the save body', () => {
 
   it('sends an empty key when a key is held and nothing was typed', () => {
     const record = fillPaymentRecord({
-      payment_bank_code: 'MBBank',
+      payment_bank_code: 'DEMO',
       payment_bank_account: '0123',
       payment_callback_secret_set: true,
     });
@@ -223,14 +223,14 @@ describe('the save body', () => {
 describe('the QR preview URL', () => {
   it.each([
     [
-      { payment_bank_code: 'MBBank', payment_bank_account: '0123456789', payment_bank_template: 'compact2' },
-      'https://qr.sepay.vn/img?bank=MBBank&acc=0123456789&template=compact2&des=donate%20ABC123XYZ789&showinfo=true',
+      { payment_bank_code: 'DEMO', payment_bank_account: '0123456789', payment_bank_template: 'compact2' },
+      'https://qr.sepay.vn/img?bank=DEMO&acc=0123456789&template=compact2&des=donate%20ABC123XYZ789&showinfo=true',
     ],
     [
-      { payment_bank_code: 'Vietin Bank', payment_bank_account: '12&34', payment_bank_template: '' },
-      'https://qr.sepay.vn/img?bank=Vietin%20Bank&acc=12%2634&template=compact&des=donate%20ABC123XYZ789&showinfo=true',
+      { payment_bank_code: 'Thu Nghiem', payment_bank_account: '12&34', payment_bank_template: '' },
+      'https://qr.sepay.vn/img?bank=Thu%20Nghiem&acc=12%2634&template=compact&des=donate%20ABC123XYZ789&showinfo=true',
     ],
-    [{ payment_bank_code: 'MBBank', payment_bank_account: '' }, ''],
+    [{ payment_bank_code: 'DEMO', payment_bank_account: '' }, ''],
     [{ payment_bank_code: '', payment_bank_account: '0123' }, ''],
   ])('%j gives %s', (record, url) => {
     expect(qrPreviewUrl(record)).toBe(url);

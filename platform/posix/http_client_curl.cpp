@@ -63,6 +63,7 @@ private:
 struct Transfer {
     HttpSink& sink;
     bool headRequest = false;
+    bool decoding = false;  // libcurl decodes a gzip answer (the headers stay as sent)
     int status = 0;
     HttpHeaders headers;  // of the response whose headers are being read
     bool reported = false;
@@ -84,6 +85,7 @@ struct Transfer {
         reported = true;
         bodyless = responseHasNoBody(headRequest, status);
         contentLength = bodyless ? 0 : announcedLength(headers);
+        if (decoding) contentLength = decodedLength(headers, contentLength);
         if (!sink.onResponse(status, headers, contentLength)) {
             sinkAborted = true;
             return false;
@@ -304,6 +306,10 @@ private:
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
         if (share_) curl_easy_setopt(h, CURLOPT_SHARE, share_);
+        if (asksForGzip(request)) {
+            curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+            transfer.decoding = true;
+        }
         if (!caBundle_.empty()) {
             curl_blob bundle{const_cast<char*>(caBundle_.data()), caBundle_.size(), CURL_BLOB_NOCOPY};
             curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &bundle);

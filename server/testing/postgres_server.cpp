@@ -1,4 +1,4 @@
-#include "server/test/postgres_server.h"
+#include "server/testing/postgres_server.h"
 
 #include <fstream>
 #include <iterator>

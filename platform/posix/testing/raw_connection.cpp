@@ -1,4 +1,4 @@
-#include "platform/test_raw_connection.h"
+#include "platform/testing/raw_connection.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

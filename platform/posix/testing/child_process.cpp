@@ -1,4 +1,4 @@
-#include "platform/test_child_process.h"
+#include "platform/testing/child_process.h"
 
 #include <cerrno>
 #include <csignal>
