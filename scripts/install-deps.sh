@@ -16,6 +16,9 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libarchive-dev
   # portal server
   libsqlite3-dev libsodium-dev
+  # the game's account database over ODBC: unixODBC, FreeTDS's SQL Server
+  # driver, and the PostgreSQL driver and server the tests stand it in with
+  unixodbc-dev tdsodbc odbc-postgresql postgresql-15
   # sanitizer builds and fuzzing (clang's AddressSanitizer, ThreadSanitizer, libFuzzer)
   clang libclang-rt-14-dev
   # the 7-Zip console program the launcher carries inside itself

@@ -3,11 +3,13 @@
 //   activeUsers       accounts not locked (nExtPoint 1)
 //   todayTransactions transactions created since 00:00 UTC today
 //   monthlyRevenue    VND of successful transactions since the 1st of this month (UTC)
-//   recentTransactions the latest 10 transactions
+//   recentTransactions the latest 10 transactions (`statusText` "chờ cộng"
+//                     on one paid but not yet credited in the game database)
 #include <chrono>
 
 #include "server/app/route_families.h"
 #include "server/payments/transaction_records.h"
+#include "server/users/game_reply.h"
 
 namespace portal {
 
@@ -32,13 +34,24 @@ Reply dashboard(Services& s) {
     for (const auto& r : *recent) {
         core::Json j = payments::transactionJson(r, s.now());
         j["status"] = r.integer("status");
+        // Paid, waiting for the game database to take the credit.
+        if (r.integer("status") == gamedb::kCreditQueued) j["statusText"] = "chờ cộng";
         rows.push_back(j);
     }
-    return ok({{"totalUsers", *totalUsers},
-               {"activeUsers", *activeUsers},
-               {"todayTransactions", *todayTx},
-               {"monthlyRevenue", *revenue},
-               {"recentTransactions", rows}});
+    core::Json out = {{"totalUsers", *totalUsers}, {"activeUsers", *activeUsers}};
+    // With the game database link on, the players are the game's accounts;
+    // while it cannot be reached the payment figures still show.
+    auto game = s.gameLink.accounts();
+    auto total = game && *game ? (*game)->count() : core::Result<int64_t>(0);
+    auto active = total && game && *game ? (*game)->countActive() : core::Result<int64_t>(0);
+    if (!game || !total || !active) {
+        gameDbDown(s, !game ? game.error() : !total ? total.error() : active.error());
+        out = {{"message", users::kGameDbDown}};
+    } else if (*game) {
+        out = {{"totalUsers", *total}, {"activeUsers", *active}};
+    }
+    out.update(core::Json{{"todayTransactions", *todayTx}, {"monthlyRevenue", *revenue}, {"recentTransactions", rows}});
+    return ok(out);
 }
 
 }  // namespace

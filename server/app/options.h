@@ -1,6 +1,7 @@
 #pragma once
 // Everything the portal server is started with. main.cpp fills it from the
 // command line and environment; tests fill it directly.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,10 @@ struct PortalOptions {
     // none: nothing is signed. Signatures stay valid this many seconds.
     std::shared_ptr<const update::UpdateSigner> updateSigner;
     int64_t updateSignatureValidity = 30 * 24 * 3600;
+
+    // How often credits waiting for the game database are looked at (each
+    // waits out its own back-off, on `clock`).
+    std::chrono::milliseconds gameCreditPoll{5000};
 
     // Unix seconds; tests substitute a controllable clock.
     std::function<int64_t()> clock;

@@ -82,6 +82,8 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
         if (!seeded) return core::Error("create demo world", seeded.error());
         p->notice_ = *seeded;
     }
+    // Credits that did not reach the game database before the last stop.
+    p->services_->credits.start(p->services_->opt.gameCreditPoll);
     // Idle and slow connections wait in the server's event loop, not on a
     // worker: only requests whose head is in take one.
     const auto& o = p->services_->opt;

@@ -25,7 +25,9 @@ Services::Services(PortalOptions options, std::unique_ptr<db::Database> database
       news(db),
       transactions(db),
       cards(db),
-      files(db) {}
+      files(db),
+      gameLink(settings, secrets),
+      credits(db, gameLink, opt.clock) {}
 
 std::string Services::publicOrigin(const httplib::Request& req) const {
     if (!core::isBlank(opt.publicUrl)) return core::trimSpaceAndSlashes(opt.publicUrl);

@@ -15,6 +15,8 @@
 #include "server/auth/secret_box.h"
 #include "server/auth/sessions.h"
 #include "server/db/database.h"
+#include "server/gamedb/credit_outbox.h"
+#include "server/gamedb/game_link.h"
 #include "server/logs/activity_log.h"
 #include "server/media/upload_store.h"
 #include "server/news/news_store.h"
@@ -50,6 +52,9 @@ struct Services {
     payments::TransactionStore transactions;
     admin::CardStore cards;
     admin::FileStore files;
+    // The game's account database; player accounts live there while it is on.
+    gamedb::GameLink gameLink;
+    gamedb::CreditOutbox credits;
 
     int64_t now() const { return opt.clock(); }
     // The origin absolute links use: --public-url, else "http://" + Host

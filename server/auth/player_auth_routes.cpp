@@ -2,6 +2,7 @@
 #include "core/text.h"
 #include "server/app/route_families.h"
 #include "server/http/fields.h"
+#include "server/users/game_reply.h"
 #include "server/users/user_json.h"
 
 namespace portal {
@@ -13,6 +14,33 @@ const char* kRegisterScope = "register";
 
 bool registrationOpen(Services& s) {
     return core::toLower(core::trim(s.settings.text("web", "registration_enabled", "true"))) != "false";
+}
+
+// Sign-in against the game's table: the password in the game's own form.
+Reply gameLogin(Services& s, Ctx& c, gamedb::GameAccounts& game, const std::string& name,
+                const std::string& password) {
+    auto found = game.find(name);
+    if (!found) return gameDbDown(s, found.error());
+    if (!*found || !gamedb::passwordMatches(game.table().format, (*found)->password, password)) {
+        s.metrics.signInRefused(Metrics::Refusal::WrongPassword);
+        s.log.record(name, "login_failed", "Đăng nhập thất bại", c.address());
+        return fail(401, "Sai tài khoản hoặc mật khẩu");
+    }
+    if ((*found)->status == 0) {
+        s.metrics.signInRefused(Metrics::Refusal::Locked);
+        return fail(403, "Tài khoản đã bị khoá");
+    }
+    s.throttle.succeeded(kThrottleScope, name, c.address());
+    auto link = users::linkOf(s.users, (*found)->account, s.now());
+    if (!link) return serverError();
+    auto tokens = s.sessions.open(Principal::Kind::Player, link->id, {s.opt.playerAccessTtl, s.opt.playerRefreshTtl});
+    if (!tokens) return serverError();
+    s.log.record(link->account, "login", "Người chơi đăng nhập", c.address());
+    return ok({{"message", "Đăng nhập thành công"},
+               {"token", tokens->access},
+               {"refreshToken", tokens->refresh},
+               {"expiresAt", tokens->accessExpires},
+               {"user", users::gameUserJson(*link, **found)}});
 }
 
 Reply login(Services& s, Ctx& c) {
@@ -28,6 +56,9 @@ Reply login(Services& s, Ctx& c) {
         s.metrics.signInRefused(Metrics::Refusal::Throttled);
         return fail(429, "Bạn đã đăng nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
     }
+    auto game = s.gameLink.accounts();
+    if (!game) return gameDbDown(s, game.error());
+    if (*game) return gameLogin(s, c, **game, name, *password);
 
     auto row = s.users.credentials(name);
     if (!row) return serverError();
@@ -73,6 +104,26 @@ Reply registerAccount(Services& s, Ctx& c) {
     if (!users::validEmail(mail)) return fail(400, "Email không hợp lệ");
     if (!tel.empty() && !users::validPhone(tel)) return fail(400, "Số điện thoại không hợp lệ");
 
+    auto game = s.gameLink.accounts();
+    if (!game) return gameDbDown(s, game.error());
+    if (*game) {
+        auto taken = (*game)->find(name);
+        if (!taken) return gameDbDown(s, taken.error());
+        if (*taken) return fail(409, "Tài khoản đã tồn tại");
+        if (!s.registrations.begin(kRegisterScope, name, c.address()))
+            return fail(429, "Bạn đã đăng ký quá nhiều tài khoản, vui lòng thử lại sau");
+        gamedb::GameAccount a;
+        a.account = name;
+        a.email = mail;
+        a.phone = tel;
+        auto made = (*game)->create(a, *password);
+        if (!made) return gameDbDown(s, made.error());
+        if (!*made) return fail(409, "Tài khoản đã tồn tại");
+        if (!users::linkOf(s.users, name, s.now())) return serverError();
+        s.metrics.registered();
+        s.log.record(name, "register", "Đăng ký tài khoản mới", c.address());
+        return ok({{"message", "Đăng ký thành công"}});
+    }
     auto exists = s.users.idOf(name);
     if (!exists) return serverError();
     if (*exists) return fail(409, "Tài khoản đã tồn tại");
@@ -93,6 +144,17 @@ Reply registerAccount(Services& s, Ctx& c) {
 }
 
 Reply me(Services& s, Ctx& c) {
+    auto game = s.gameLink.accounts();
+    if (!game) return gameDbDown(s, game.error());
+    if (*game) {
+        auto link = users::linkById(s.users, c.who->id);
+        if (!link) return serverError();
+        if (!*link) return fail(401, "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại");
+        auto found = (*game)->find((*link)->account);
+        if (!found) return gameDbDown(s, found.error());
+        if (!*found) return fail(401, "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại");
+        return ok({{"user", users::gameUserJson(**link, **found)}});
+    }
     auto user = s.users.byId(c.who->id);
     if (!user) return serverError();
     if (!*user) return fail(401, "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại");

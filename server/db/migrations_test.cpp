@@ -156,7 +156,12 @@ TEST_F(MigrationTest, AnUnversionedPortalDatabaseOpensWithEveryRowIntact) {
     ASSERT_TRUE(server.ok()) << server.error().text();
     auto& d = (*server)->services().db;
     EXPECT_EQ(*d.schemaVersion(), portalSchemaVersion());
-    EXPECT_EQ(allRows(d), before);
+    // Later migrations add tables of their own (empty); every table the old
+    // file had keeps its rows.
+    std::string after = allRows(d);
+    const std::string added = "[game_credit_outbox] 0\n";
+    if (auto at = after.find(added); at != std::string::npos) after.erase(at, added.size());
+    EXPECT_EQ(after, before);
     EXPECT_TRUE((*server)->firstStartNotice().empty());  // no demo world on top of the old data
 
     const std::string login = R"({"account":"demo","password":"mat-khau-cu-1"})";

@@ -136,8 +136,24 @@ CREATE TABLE IF NOT EXISTS logs (
 );
 )SQL";
 
-constexpr std::array<Migration, 1> kMigrations{{
+// Paid orders whose credit has not yet reached the game database.
+constexpr const char* kVersion2 = R"SQL(
+CREATE TABLE game_credit_outbox (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  transaction_id INTEGER NOT NULL UNIQUE REFERENCES transactions(id) ON DELETE CASCADE,
+  account TEXT NOT NULL,
+  currency_column TEXT NOT NULL,
+  amount INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  next_attempt_at INTEGER NOT NULL,
+  last_error TEXT NOT NULL DEFAULT '',
+  created_at INTEGER NOT NULL
+);
+)SQL";
+
+constexpr std::array<Migration, 2> kMigrations{{
     {1, "portal tables", kVersion1},
+    {2, "game credit outbox", kVersion2},
 }};
 }  // namespace
 

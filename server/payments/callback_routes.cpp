@@ -6,6 +6,9 @@
 // repeated notification credits nothing. Answers 200 with `success` true for
 // every authenticated, well-formed notification, matched or not, so the
 // sender does not retry; unmatched ones stay in payment_events for operators.
+// With the game database link on, the credit goes to the game's table
+// through the outbox: answered "credited" when it landed at once, "queued"
+// when the game database could not take it yet (retried later, once).
 #include "core/sha256.h"
 #include "core/text.h"
 #include "server/app/route_families.h"
@@ -59,6 +62,10 @@ Reply callback(Services& s, Ctx& c) {
     if (*type != "in") return ok({{"message", "Bỏ qua giao dịch tiền ra"}});
 
     Outcome outcome;
+    // With the game database link on, a paid order is queued for it and
+    // delivered after this transaction commits (see gamedb::CreditOutbox).
+    bool toGame = s.gameLink.enabled();
+    int64_t queuedOrder = 0, queuedCredit = 0;
     auto st = s.db.transaction([&]() -> core::Status {
         auto seen = s.transactions.eventSeen(ref);
         if (!seen) return seen.error();
@@ -88,6 +95,21 @@ Reply callback(Services& s, Ctx& c) {
             if (auto e = s.transactions.settle(order->integer("id"), payments::kWrongAmount, *amount, ref, s.now()))
                 return e;
             outcome = {"wrong_amount", "Sai số tiền, đơn chờ xử lý thủ công"};
+        } else if (order && toGame) {
+            int64_t credit = order->integer("game_amount") + order->integer("bonus_amount");
+            if (auto e = s.transactions.settle(order->integer("id"), payments::kCreditQueued, *amount, ref, s.now()))
+                return e;
+            // The money paid is the portal's record; the currency waits for the game.
+            if (auto e = s.users.credit(order->integer("user_id"), users::Balance::Point1, 0, *amount)) return e;
+            auto owner = s.users.byId(order->integer("user_id"));
+            if (!owner) return owner.error();
+            if (!*owner) return core::Error("order " + order->text("trans_id") + " has no owner");
+            if (auto q = s.credits.enqueue(order->integer("id"), (*owner)->text("account"),
+                                           order->text("credit_column"), credit))
+                return q;
+            queuedOrder = order->integer("id");
+            queuedCredit = credit;
+            outcome = {"queued", "Đã nhận thanh toán, chờ cộng " + std::to_string(credit) + " vào tài khoản game"};
         } else if (order) {
             if (auto e = s.transactions.settle(order->integer("id"), payments::kSuccess, *amount, ref, s.now()))
                 return e;
@@ -101,6 +123,8 @@ Reply callback(Services& s, Ctx& c) {
         return s.transactions.recordEvent(ev, s.now());
     });
     if (st) return serverError();
+    if (queuedOrder && s.credits.deliver(queuedOrder))
+        outcome = {"credited", "Đã cộng " + std::to_string(queuedCredit) + " vào tài khoản"};
     if (outcome.code == "credited") s.metrics.paymentCredited(*amount);
     if (outcome.code != "duplicate")
         s.log.record("sepay", "payment_callback", ref + ": " + outcome.code + " (" + std::to_string(*amount) + " VNĐ)",

@@ -7,6 +7,8 @@ namespace payments {
 core::Json transactionJson(const db::Row& r, int64_t now) {
     int64_t status = r.integer("status");
     if (r.text("type") == "bank" && status == kPending && r.integer("expire_at") <= now) status = kFailed;
+    // Paid and waiting for the game database: the player sees it pending.
+    if (status == kCreditQueued) status = kPending;
     return core::Json{{"ID", r.integer("id")},
                       {"UserID", r.integer("user_id")},
                       {"Account", r.text("account")},

@@ -10,7 +10,9 @@
 namespace payments {
 
 // Stored status values.
-enum TxStatus : int64_t { kPending = 0, kSuccess = 1, kFailed = 2, kWrongAmount = 3 };
+// kCreditQueued: paid, its credit waiting for the game database (the
+// console shows "chờ cộng"; the same value as gamedb::kCreditQueued).
+enum TxStatus : int64_t { kPending = 0, kSuccess = 1, kFailed = 2, kWrongAmount = 3, kCreditQueued = 4 };
 
 inline constexpr int64_t kOrderLifetime = 15 * 60;  // seconds a transfer order stays open
 

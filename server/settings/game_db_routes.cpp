@@ -1,32 +1,24 @@
 // GET and PATCH /admin/game-db-config, POST /admin/game-db-config/test.
 //
-// This server has no MSSQL driver: it keeps the connection settings for a
-// game-database bridge. Its test can only find out whether the host accepts
-// a TCP connection on the port; it never answers success, since it cannot
-// sign in to MSSQL, and says so.
-#include <httplib.h>
-
+// The test signs in with the typed record (stored values for what it leaves
+// out) exactly as the portal will: it opens an ODBC connection, runs a
+// trivial query and counts the account table's rows, and answers the
+// driver's own text when any step fails.
 #include "core/text.h"
-#include "core/url.h"
 #include "server/app/route_families.h"
+#include "server/gamedb/connection_string.h"
+#include "server/gamedb/game_accounts.h"
+#include "server/gamedb/game_link.h"
 #include "server/http/fields.h"
 
 namespace portal {
 
 namespace {
 
-const char* kScope = "gamedb";
-const char* kSealedPassword = "password_sealed";
+using gamedb::kScope;
+using gamedb::kSealedPassword;
 
-const std::vector<std::pair<std::string, core::Json>>& defaults() {
-    static const std::vector<std::pair<std::string, core::Json>> d = {
-        {"enabled", "false"},       {"trustServerCertificate", "true"}, {"authMode", "sql"},
-        {"dsn", ""},                {"host", "127.0.0.1"},              {"port", "1433"},
-        {"instance", ""},           {"database", "account_tong"},       {"user", "sa"},
-        {"encrypt", "disable"},     {"timeoutSeconds", "10"},           {"maxOpenConns", "10"},
-    };
-    return d;
-}
+const std::vector<std::pair<std::string, core::Json>>& defaults() { return gamedb::connectionDefaults(); }
 
 bool knownKey(const std::string& k) {
     for (const auto& [key, v] : defaults())
@@ -85,55 +77,23 @@ Reply saveConfig(Services& s, Ctx& c) {
     return ok({{"message", "Đã lưu cấu hình MSSQL"}});
 }
 
-std::string textOf(const core::Json& v) {
-    if (v.is_string()) return core::trim(v.get<std::string>());
-    if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-    return "";
-}
-
-// Host and port to try: from the DSN when given, else the form's fields
-// (with the stored values for fields the request leaves out).
 Reply testConnection(Services& s, Ctx& c) {
     auto body = c.json();
     if (!body) return badJson();
     if (auto bad = validate(*body)) return *bad;
-    auto stored = s.settings.all(kScope);
-    if (!stored) return serverError();
-    auto pick = [&](const std::string& k, const std::string& fallback) {
-        if (body->contains(k)) return textOf((*body)[k]);
-        if (stored->contains(k)) return textOf((*stored)[k]);
-        return fallback;
-    };
-    std::string host = pick("host", "127.0.0.1"), port = pick("port", "");
-    std::string dsn = pick("dsn", "");
-    if (!dsn.empty()) {
-        auto u = core::parseUrl(dsn);
-        if (!u || u->host.empty()) return fail(400, "DSN MSSQL không hợp lệ");
-        host = u->host;
-        port = u->port;
-    }
-    if (auto slash = host.find('\\'); slash != std::string::npos) host = host.substr(0, slash);
-    if (port.empty()) port = "1433";
-    auto portNo = parseInteger(port);
-    if (host.empty() || !portNo || *portNo < 1 || *portNo > 65535) return fail(400, "Host hoặc Port MSSQL không hợp lệ");
-    auto timeout = parseInteger(pick("timeoutSeconds", "10")).value_or(10);
-    timeout = std::clamp<int64_t>(timeout, 1, 30);
-
-    httplib::Client probe(host, static_cast<int>(*portNo));
-    probe.set_connection_timeout(static_cast<time_t>(timeout), 0);
-    probe.set_read_timeout(1, 0);
-    probe.set_write_timeout(1, 0);
-    auto r = probe.Get("/");
-    std::string where = host + ":" + std::to_string(*portNo);
-    bool refused = !r && (r.error() == httplib::Error::Connection || r.error() == httplib::Error::ConnectionTimeout ||
-                          r.error() == httplib::Error::BindIPAddress || r.error() == httplib::Error::Unknown);
-    if (refused)
-        return Reply{200, {{"success", false},
-                           {"message", "Không kết nối được tới " + where + " trong " + std::to_string(timeout) +
-                                           " giây"}}};
-    return Reply{200, {{"success", false},
-                       {"message", "Cổng " + where + " đang mở, nhưng máy chủ portal này không có driver MSSQL " +
-                                       "nên không kiểm tra được đăng nhập MSSQL"}}};
+    auto config = gamedb::readLinkConfig(s.settings, s.secrets, *body);
+    if (!config) return Reply{200, {{"success", false}, {"message", config.error().text()}}};
+    auto conn = gamedb::connectionString(config->fields);
+    if (!conn) return Reply{200, {{"success", false}, {"message", conn.error().text()}}};
+    auto link = gamedb::Connection::open(*conn, config->timeoutSeconds);
+    if (!link) return Reply{200, {{"success", false}, {"message", "Kết nối MSSQL thất bại: " + link.error().text()}}};
+    auto rows = gamedb::GameAccounts::probe(**link, config->table);
+    if (!rows)
+        return Reply{200, {{"success", false}, {"message", "Đã đăng nhập nhưng không đọc được " + rows.error().text()}}};
+    std::string server = (*link)->dbmsName().empty() ? "" : " (" + (*link)->dbmsName() + ")";
+    return ok({{"message", "Kết nối MSSQL OK" + server + ": bảng " + config->table.table + " có " +
+                               std::to_string(*rows) + " tài khoản"},
+               {"accounts", *rows}});
 }
 
 }  // namespace

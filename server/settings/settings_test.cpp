@@ -65,29 +65,22 @@ TEST_F(SettingsTest, GameDbPasswordIsSealedAndNeverReturned) {
     EXPECT_EQ(send("PATCH", "/api/admin/game-db-config", {{"authMode", "kerberos"}}, admin)->status, 400);
 }
 
-TEST_F(SettingsTest, GameDbTestSaysItHasNoMssqlDriver) {
+TEST_F(SettingsTest, GameDbTestSignsInThroughFreeTdsAndAnswersItsText) {
     std::string admin = loginAdmin();
-    // The portal's own port accepts connections, yet nothing here can sign in to MSSQL.
-    std::string where = "127.0.0.1:" + std::to_string(port);
-    auto open = body(send("POST", "/api/admin/game-db-config/test",
-                          {{"host", "127.0.0.1"}, {"port", std::to_string(port)}, {"timeoutSeconds", "5"}}, admin));
-    EXPECT_EQ(open["success"], false) << open.dump();
-    EXPECT_EQ(open["message"], "Cổng " + where +
-                                   " đang mở, nhưng máy chủ portal này không có driver MSSQL nên không kiểm tra được "
-                                   "đăng nhập MSSQL");
-    // The DSN wins over the fields; an instance after the host is not part of the address.
-    auto viaDsn = body(send("POST", "/api/admin/game-db-config/test",
-                            {{"dsn", "sqlserver://sa:pw@" + where + "?database=account_tong"}, {"host", "khong-co"}},
-                            admin));
-    EXPECT_EQ(viaDsn["message"], open["message"]);
-    auto viaInstance = body(send("POST", "/api/admin/game-db-config/test",
-                                 {{"host", "127.0.0.1\\SQLExpress"}, {"port", port}, {"authMode", "windows"}}, admin));
-    EXPECT_EQ(viaInstance["message"], open["message"]);
-    // Port 1 on loopback is closed.
+    // Port 1 on loopback is closed: the answer is FreeTDS's own.
     auto closed = body(send("POST", "/api/admin/game-db-config/test",
                             {{"host", "127.0.0.1"}, {"port", "1"}, {"timeoutSeconds", "5"}}, admin));
     EXPECT_EQ(closed["success"], false);
-    EXPECT_EQ(closed["message"], "Không kết nối được tới 127.0.0.1:1 trong 5 giây");
+    std::string text = closed.value("message", "");
+    EXPECT_EQ(text, "Kết nối MSSQL thất bại: [08S01] [FreeTDS][SQL Server]Unable to connect: Adaptive Server is "
+                    "unavailable or does not exist; [08001] [FreeTDS][SQL Server]Unable to connect to data source");
+    // Windows sign-in cannot work from this server.
+    auto windows = body(send("POST", "/api/admin/game-db-config/test",
+                             {{"host", "127.0.0.1\\SQLExpress"}, {"authMode", "windows"}}, admin));
+    EXPECT_EQ(windows["success"], false);
+    EXPECT_EQ(windows.value("message", "").rfind("Windows Authentication không dùng được", 0), 0u) << windows.dump();
+    auto badDsn = body(send("POST", "/api/admin/game-db-config/test", {{"dsn", "sqlserver://"}}, admin));
+    EXPECT_EQ(badDsn["message"], "DSN MSSQL không hợp lệ");
 }
 
 TEST_F(SettingsTest, AdvancedKeysRoundTrip) {

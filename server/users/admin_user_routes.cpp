@@ -4,6 +4,7 @@
 #include "server/app/route_families.h"
 #include "server/http/fields.h"
 #include "server/http/paging.h"
+#include "server/users/game_reply.h"
 #include "server/users/user_json.h"
 
 namespace portal {
@@ -14,6 +15,21 @@ Reply list(Services& s, Ctx& c) {
     Paging pg;
     if (auto bad = readPaging(c, pg, 200)) return *bad;
     std::string q = core::trim(c.query("q").value_or(""));
+    auto game = s.gameLink.accounts();
+    if (!game) return gameDbDown(s, game.error());
+    if (*game) {
+        auto total = (*game)->count(q);
+        if (!total) return gameDbDown(s, total.error());
+        auto rows = (*game)->list(q, pg.limit, pg.offset());
+        if (!rows) return gameDbDown(s, rows.error());
+        core::Json list = core::Json::array();
+        for (const auto& a : *rows) {
+            auto link = users::linkOf(s.users, a.account, s.now());
+            if (!link) return serverError();
+            list.push_back(users::gameUserJson(*link, a));
+        }
+        return ok({{"users", list}, {"total", *total}, {"page", pg.page}, {"limit", pg.limit}});
+    }
     auto found = s.users.search(q, pg.limit, pg.offset());
     if (!found) return serverError();
     core::Json list = core::Json::array();
@@ -59,6 +75,23 @@ Reply create(Services& s, Ctx& c) {
     if (account.empty()) return fail(400, "Vui lòng nhập tài khoản");
     if (!users::validAccountName(account)) return fail(400, "Tài khoản phải dài 4-20 ký tự, chỉ gồm chữ, số và dấu _");
     if (u.password.value_or("").empty()) return fail(400, "Vui lòng nhập mật khẩu");
+    auto game = s.gameLink.accounts();
+    if (!game) return gameDbDown(s, game.error());
+    if (*game) {
+        gamedb::GameAccount a;
+        a.account = account;
+        a.email = u.email.value_or("");
+        a.phone = u.phone.value_or("");
+        a.status = u.status.value_or(1);
+        a.point1 = u.point1.value_or(0);
+        a.point2 = u.point2.value_or(0);
+        auto made = (*game)->create(a, *u.password);
+        if (!made) return gameDbDown(s, made.error());
+        if (!*made) return fail(409, "Tài khoản đã tồn tại");
+        if (!users::linkOf(s.users, account, s.now())) return serverError();
+        s.log.record(c.actor(), "create_user", "Tạo user " + account, c.address());
+        return ok({{"message", "Tạo user thành công"}});
+    }
     auto hash = s.hasher.hash(*u.password);
     if (!hash) return serverError();
     if (s.users.create({account, *hash, *hash, u.email.value_or(""), u.phone.value_or(""), u.status.value_or(1),
@@ -74,6 +107,26 @@ Reply update(Services& s, Ctx& c) {
     if (!body) return badJson();
     UserForm u;
     if (auto bad = readForm(*body, u)) return *bad;
+    auto game = s.gameLink.accounts();
+    if (!game) return gameDbDown(s, game.error());
+    if (*game) {
+        gamedb::AccountChange ch;
+        ch.email = u.email;
+        ch.phone = u.phone;
+        ch.status = u.status;
+        ch.point1 = u.point1;
+        ch.point2 = u.point2;
+        if (u.password && !u.password->empty()) ch.password = *u.password;
+        auto r = (*game)->update(account, ch);
+        if (!r) return gameDbDown(s, r.error());
+        if (!*r) return notFound("user");
+        auto link = users::linkOf(s.users, account, s.now());
+        if (!link) return serverError();
+        if (u.status.value_or(1) == 0 || ch.password)
+            s.sessions.revokeOthers(Principal::Kind::Player, link->id, 0);
+        s.log.record(c.actor(), "update_user", "Cập nhật user " + account, c.address());
+        return ok({{"message", "Cập nhật thành công"}});
+    }
     auto cur = s.users.byAccount(account);
     if (!cur) return serverError();
     if (!*cur) return notFound("user");
@@ -102,6 +155,20 @@ Reply update(Services& s, Ctx& c) {
 
 Reply remove(Services& s, Ctx& c) {
     std::string account = c.param(1);
+    auto game = s.gameLink.accounts();
+    if (!game) return gameDbDown(s, game.error());
+    if (*game) {
+        // The account leaves the game's table; its link row stays, so its
+        // orders keep their owner's name.
+        auto r = (*game)->remove(account);
+        if (!r) return gameDbDown(s, r.error());
+        if (!*r) return notFound("user");
+        auto link = users::linkOf(s.users, account, s.now());
+        if (!link) return serverError();
+        s.sessions.revokeOthers(Principal::Kind::Player, link->id, 0);
+        s.log.record(c.actor(), "delete_user", "Xoá user " + account, c.address());
+        return ok({{"message", "Đã xoá"}});
+    }
     auto cur = s.users.idOf(account);
     if (!cur) return serverError();
     if (!*cur) {

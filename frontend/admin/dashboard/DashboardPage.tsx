@@ -64,7 +64,7 @@ export default function DashboardPage() {
                     <td>{row.user}</td>
                     <td>{row.type}</td>
                     <td>{row.amount}</td>
-                    <td>{row.done ? <span className="ck-yes">✓</span> : '⏳'}</td>
+                    <td>{row.done ? <span className="ck-yes">✓</span> : row.note ? `⏳ ${row.note}` : '⏳'}</td>
                   </tr>
                 ))}
               </tbody>

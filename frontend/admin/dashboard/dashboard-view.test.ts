@@ -19,6 +19,7 @@ describe('dashboardView', () => {
       recentTransactions: [
         { ID: 9, Account: 'demo', UserID: 4, type: 'card', amountActual: 50000, status: 1 },
         { ID: 8, UserID: 4, type: 'bank', status: '1' },
+        { ID: 7, Account: 'napxu', type: 'bank', amountActual: 50000, status: 4, statusText: 'chờ cộng' },
       ],
     });
     expect(view.figures.map((f) => `${f.label}: ${f.text}`)).toEqual([
@@ -27,9 +28,12 @@ describe('dashboardView', () => {
       'Giao dịch hôm nay: 3',
       'Doanh thu tháng: 1.500.000 VNĐ',
     ]);
-    expect(view.transactions.map(({ id, user, type, amount, done }) => [id, user, type, amount, done])).toEqual([
-      ['9', 'demo', 'card', '50.000 VNĐ', true],
-      ['8', '4', 'bank', '0 VNĐ', false],
+    expect(
+      view.transactions.map(({ id, user, type, amount, done, note }) => [id, user, type, amount, done, note]),
+    ).toEqual([
+      ['9', 'demo', 'card', '50.000 VNĐ', true, ''],
+      ['8', '4', 'bank', '0 VNĐ', false, ''],
+      ['7', 'napxu', 'bank', '50.000 VNĐ', false, 'chờ cộng'],
     ]);
   });
 });

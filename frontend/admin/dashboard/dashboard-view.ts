@@ -14,6 +14,9 @@ export interface DashboardTransaction {
   type: string;
   amount: string;
   done: boolean;
+  // The server's word for a row that is neither done nor plainly pending
+  // ("chờ cộng": paid, waiting for the game database); empty otherwise.
+  note: string;
 }
 
 export interface DashboardView {
@@ -43,6 +46,7 @@ export function dashboardView(reply: unknown): DashboardView {
         type: text(row.type),
         amount: formatCurrency(count(row.amountActual)),
         done: row.status === 1,
+        note: row.status === 1 ? '' : text(row.statusText),
       })),
   };
 }
