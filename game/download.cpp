@@ -6,7 +6,9 @@
 #include "core/part_file_download.h"
 #include "core/sha256.h"
 #include "core/text.h"
+#include "core/transfer_rate.h"
 #include "core/url.h"
+#include "game/config_values.h"
 
 namespace fs = std::filesystem;
 
@@ -27,20 +29,39 @@ std::string normalizeDownloadURL(std::string_view url) {
     return u;
 }
 
+DownloadSettings downloadSettings(const launcher::AppConfig& config) {
+    return {.resume = configFlagEnabled(config.GameDownloadResume),
+            .showSpeed = configFlagEnabled(config.GameDownloadShowSpeed)};
+}
+
+void addSpeed(launcher::Progress& record, const core::TransferRate& rate, int64_t total) {
+    record.speed = rate.bytesPerSecond();
+    if (int64_t left = rate.secondsLeft(total); left >= 0) record.secondsLeft = left;
+}
+
 core::Status downloadFile(const GameEnv& env, const std::string& url, const fs::path& target,
-                          const core::CancelToken& operation, std::string* sha256Hex) {
+                          const core::CancelToken& operation, std::string* sha256Hex, const std::string& resumeKey) {
+    const DownloadSettings settings = env.currentConfig ? downloadSettings(env.currentConfig()) : DownloadSettings{};
     core::PartFileDownload download;
     download.request.method = "GET";
     download.request.url = normalizeDownloadURL(url);
     download.request.headers = {{"User-Agent", kDownloadUserAgent}};
     download.target = target;
     download.htmlAnswerError = kHtmlInsteadOfFile;
-    download.progress = [&env](int64_t received, int64_t total) {
-        env.emit({.phase = "download",
-                  .percent = total > 0 ? received * 100 / total : 0,
-                  .message = "Đang tải: " + core::fmtBytes(received) + "/" + core::fmtBytes(total),
-                  .downloaded = received,
-                  .total = total});
+    if (settings.resume) download.resume = core::ResumeOptions{.key = resumeKey.empty() ? url : resumeKey};
+    core::TransferRate rate;
+    if (settings.showSpeed) download.onStart = [&rate](int64_t offset) { rate.restart(offset); };
+    download.progress = [&env, &rate, showSpeed = settings.showSpeed](int64_t received, int64_t total) {
+        launcher::Progress record{.phase = "download",
+                                  .percent = total > 0 ? received * 100 / total : 0,
+                                  .message = "Đang tải: " + core::fmtBytes(received) + "/" + core::fmtBytes(total),
+                                  .downloaded = received,
+                                  .total = total};
+        if (showSpeed) {
+            rate.sample(received);
+            addSpeed(record, rate, total);
+        }
+        env.emit(record);
     };
     std::optional<core::Sha256> digest;
     if (sha256Hex) download.digest = &digest.emplace();

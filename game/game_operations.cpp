@@ -1,6 +1,7 @@
 #include "game/game_operations.h"
 
 #include "game/client_location.h"
+#include "game/download_cap.h"
 #include "game/install.h"
 #include "game/launch.h"
 #include "game/manifest_create.h"
@@ -38,6 +39,9 @@ void addGameOperations(const GameEnv& env, std::vector<shell::BoundOperation>& o
     ops.push_back({"Launch", 1, [env](const core::Json& args) { return toBound(launch(env, args[0])); }});
     ops.push_back({"OpenAuto", 0, [env](const core::Json&) { return toBound(openAuto(env)); }});
     ops.push_back({"DownloadInstall", 0, [env](const core::Json&) { return toBound(downloadInstall(env)); }});
+    ops.push_back({"GetDownloadCap", 0, [env](const core::Json&) { return shell::BoundResult(getDownloadCap(env)); }});
+    ops.push_back(
+        {"SetDownloadCap", 1, [env](const core::Json& args) { return toBound(setDownloadCap(env, args[0])); }});
 }
 
 }  // namespace game

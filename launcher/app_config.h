@@ -1,6 +1,8 @@
 #pragma once
-// The launcher configuration record: twenty text fields, stored exactly as
-// they arrive (no trimming); readers trim where they use a value.
+// The launcher configuration record: text fields, stored exactly as they
+// arrive (no trimming); readers trim where they use a value. The first twenty
+// are the original record; the download settings after them are off until an
+// operator sets them, and off they change nothing.
 #include <array>
 #include <string>
 
@@ -35,6 +37,10 @@ struct AppConfig {
     std::string GameResolution800 = "manhinh = 0";
     std::string GameResolution1024 = "manhinh = 1";
     std::string TaiGameHint = "Nhấn 'Tải qua trình duyệt' nếu file lớn để dùng trình duyệt nội bộ.";
+    // Flag: a broken download keeps its part file and goes on from it.
+    std::string GameDownloadResume = "false";
+    // Flag: download progress records carry speed and seconds left.
+    std::string GameDownloadShowSpeed = "false";
 
     bool operator==(const AppConfig&) const = default;
 };
@@ -44,9 +50,10 @@ struct AppConfigField {
     const char* key;
     std::string AppConfig::*member;
 };
-extern const std::array<AppConfigField, 20> kAppConfigFields;
+inline constexpr size_t kAppConfigFieldCount = 22;
+extern const std::array<AppConfigField, kAppConfigFieldCount> kAppConfigFields;
 
-// All twenty fields under their JSON keys, every value a JSON string.
+// All fields under their JSON keys, every value a JSON string.
 core::Json appConfigToJson(const AppConfig& c);
 
 }  // namespace launcher

@@ -79,7 +79,8 @@ core::Status UpdateFileFetcher::fetch(const std::string& relPath, const std::str
         }
     }
     if (auto err = operation_.err()) return err;
-    return downloadFile(env_, url, staged, operation_, stagedHash);
+    // The query only defeats caches: a part file stays the same file's part.
+    return downloadFile(env_, url, staged, operation_, stagedHash, url.substr(0, url.find('?')));
 }
 
 core::Status UpdateFileFetcher::fetchChangedRanges(const BlockIndexFile& entry, const fs::path& local,

@@ -176,6 +176,12 @@
     createUpdateManifest: function (sourceDir, outputFile) {
       return callHost("CreateUpdateManifest", [sourceDir || "", outputFile || ""]);
     },
+    getDownloadCap: function () {
+      return callHost("GetDownloadCap", []);
+    },
+    setDownloadCap: function (mbps) {
+      return callHost("SetDownloadCap", [mbps == null ? 0 : mbps]);
+    },
     onProgress: onProgress,
   };
 

@@ -180,4 +180,21 @@ export const CONFIG_FIELDS: readonly ConfigField[] = [
     icon: Lightbulb,
     wide: true,
   },
+  {
+    key: 'gameDownloadResume',
+    label: 'Tải tiếp khi mất kết nối',
+    input: 'switch',
+    switchText: { on: 'Đang bật tải tiếp', off: 'Đang tắt tải tiếp' },
+    description:
+      'Bật để giữ phần đã tải khi mất mạng hoặc khi người chơi bấm Dừng; lần tải sau chỉ xin phần còn lại. Tắt: mỗi lần tải lại từ đầu.',
+    icon: Download,
+  },
+  {
+    key: 'gameDownloadShowSpeed',
+    label: 'Hiện tốc độ tải',
+    input: 'switch',
+    switchText: { on: 'Đang hiện tốc độ và thời gian còn lại', off: 'Đang ẩn tốc độ tải' },
+    description: 'Bật để trang Vào Game hiện tốc độ tải và thời gian còn lại dưới thanh tiến trình.',
+    icon: Eye,
+  },
 ];

@@ -13,6 +13,7 @@ import {
   patchUrl,
   scrubSensitiveText,
   showsDownloadOptions,
+  speedLine,
   totalSize,
 } from './game-page-logic';
 import type { LauncherModel } from './launcher-store';
@@ -168,6 +169,7 @@ export function StatusPanel({
   const failed = model.state === 'error';
   const progressText = scrubSensitiveText(model.progress.message || model.state);
   const pending = model.pending;
+  const speed = speedLine(model.progress);
 
   return (
     <section
@@ -191,6 +193,11 @@ export function StatusPanel({
             <span className="status__percent">{model.bars.file}%</span>
           </div>
           <ProgressBar label="Tệp hiện tại" percent={model.bars.file} tone={barTone} thin />
+          {speed && (
+            <p className="status__speed" aria-label="Tốc độ tải">
+              {speed}
+            </p>
+          )}
         </div>
       )}
 

@@ -28,7 +28,9 @@ export type BridgeFunction =
   | 'openDriveBrowser'
   | 'closeDriveBrowsers'
   | 'launch'
-  | 'openAuto';
+  | 'openAuto'
+  | 'getDownloadCap'
+  | 'setDownloadCap';
 
 export interface FlowContext {
   store: LauncherStore;

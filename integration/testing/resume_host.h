@@ -1,0 +1,164 @@
+#pragma once
+// An update host for resumed downloads: serves named files with a strong
+// ETag and honours "Range: bytes=N-" with If-Range as a web server does (206
+// when the validator still names the file, else 200 with the whole file).
+// Faults are scripted per answer and every request is logged.
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "integration/testing/socket_server.h"
+
+namespace integration::testing {
+
+class ResumeHost {
+public:
+    struct Request {
+        std::string path;
+        std::string range;    // the Range header, "" when none
+        std::string ifRange;  // the If-Range header
+        int status = 0;
+        int64_t sent = 0;     // body bytes sent
+    };
+
+    explicit ResumeHost(std::map<std::string, std::string> files) {
+        for (auto& [path, body] : files) put(path, std::move(body));
+    }
+
+    std::string url(const std::string& path = "/") const { return server_.url(path); }
+
+    // Replaces a file; its ETag changes with it.
+    void put(const std::string& path, std::string body) {
+        std::lock_guard<std::mutex> lock(mu_);
+        files_[path] = File{std::move(body), "\"v" + std::to_string(++versions_) + "\""};
+    }
+    // The next answers send this many body bytes each, then reset the
+    // connection (one entry per answer, in order).
+    void cutNext(std::vector<int64_t> sizes) {
+        std::lock_guard<std::mutex> lock(mu_);
+        cuts_.insert(cuts_.end(), sizes.begin(), sizes.end());
+    }
+    // Range requests get the whole file with 200, as from a host that does
+    // not serve ranges.
+    void ignoreRanges(bool on) { ignoreRanges_ = on; }
+    // 206 answers name a total length other than the file's.
+    void misstateLength(bool on) { misstateLength_ = on; }
+    // Bodies go out in small pieces with pauses, until the client leaves.
+    void trickle(bool on) { trickle_ = on; }
+    // The ETag header is left out (the file cannot be resumed).
+    void withoutValidator(bool on) { withoutValidator_ = on; }
+
+    std::vector<Request> log() const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return log_;
+    }
+    int64_t bodyBytesSent() const {
+        int64_t n = 0;
+        for (const auto& r : log()) n += r.sent;
+        return n;
+    }
+
+private:
+    struct File {
+        std::string body;
+        std::string etag;
+    };
+
+    static std::string headerValue(const std::string& head, const std::string& name) {
+        size_t at = 0;
+        while ((at = head.find("\r\n", at)) != std::string::npos) {
+            at += 2;
+            size_t colon = head.find(':', at);
+            size_t end = head.find("\r\n", at);
+            if (colon == std::string::npos || end == std::string::npos || colon > end) continue;
+            std::string key = head.substr(at, colon - at);
+            bool same = key.size() == name.size();
+            for (size_t i = 0; same && i < key.size(); ++i) same = std::tolower(key[i]) == std::tolower(name[i]);
+            if (same) {
+                size_t v = head.find_first_not_of(' ', colon + 1);
+                return head.substr(v, end - v);
+            }
+        }
+        return {};
+    }
+
+    void answer(int fd, const std::string& head) {
+        size_t sp = head.find(' ');
+        std::string path = head.substr(sp + 1, head.find(' ', sp + 1) - sp - 1);
+        path = path.substr(0, path.find('?'));
+        Request req{path, headerValue(head, "Range"), headerValue(head, "If-Range")};
+        std::optional<File> file;
+        std::optional<int64_t> cut;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (auto it = files_.find(path); it != files_.end()) file = it->second;
+            if (!cuts_.empty()) {
+                cut = cuts_.front();
+                cuts_.pop_front();
+            }
+        }
+        if (!file) {
+            req.status = 404;
+            record(req);
+            SocketServer::sendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
+            return;
+        }
+        const int64_t size = static_cast<int64_t>(file->body.size());
+        int64_t first = 0;
+        if (!req.range.empty() && !ignoreRanges_ && req.ifRange == file->etag) {
+            first = std::stoll(req.range.substr(req.range.find('=') + 1));
+        }
+        std::string out;
+        if (first > 0 && first < size) {
+            req.status = 206;
+            const int64_t stated = misstateLength_ ? size + 1 : size;
+            out = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(first) + "-" +
+                  std::to_string(size - 1) + "/" + std::to_string(stated) + "\r\n";
+        } else {
+            first = 0;
+            req.status = 200;
+            out = "HTTP/1.1 200 OK\r\n";
+        }
+        if (!withoutValidator_) out += "ETag: " + file->etag + "\r\n";
+        out += "Content-Type: application/octet-stream\r\nAccept-Ranges: bytes\r\nConnection: close\r\nContent-Length: " +
+               std::to_string(size - first) + "\r\n\r\n";
+        SocketServer::sendAll(fd, out);
+        std::string_view body = std::string_view(file->body).substr(static_cast<size_t>(first));
+        if (cut) body = body.substr(0, static_cast<size_t>(*cut));
+        if (trickle_) {
+            for (size_t at = 0; at < body.size() && !server_.stopping(); at += 4096) {
+                if (!SocketServer::sendAll(fd, body.substr(at, 4096))) break;
+                req.sent += static_cast<int64_t>(std::min<size_t>(4096, body.size() - at));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        } else {
+            if (SocketServer::sendAll(fd, body)) req.sent = static_cast<int64_t>(body.size());
+        }
+        record(req);
+        if (cut) SocketServer::resetSoon(fd);
+    }
+
+    void record(const Request& r) {
+        std::lock_guard<std::mutex> lock(mu_);
+        log_.push_back(r);
+    }
+
+    mutable std::mutex mu_;
+    std::map<std::string, File> files_;
+    int versions_ = 0;
+    std::deque<int64_t> cuts_;
+    std::vector<Request> log_;
+    std::atomic<bool> ignoreRanges_{false}, misstateLength_{false}, trickle_{false}, withoutValidator_{false};
+    // Last: its threads stop before the members above go.
+    SocketServer server_{[this](int fd, const std::string& h) { answer(fd, h); }};
+};
+
+}  // namespace integration::testing
