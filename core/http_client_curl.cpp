@@ -366,7 +366,7 @@ private:
     }
 
     // Idle handle pairs kept: enough for the calls that run at once.
-    static constexpr size_t kIdleHandles = 4;
+    static constexpr size_t kIdleHandles = 8;
     static constexpr size_t kLockCount = CURL_LOCK_DATA_LAST;
     std::array<std::mutex, kLockCount> locks_;
     CURLSH* share_ = nullptr;

@@ -373,6 +373,9 @@ Status downloadToPartFile(HttpClient& http, const PartFileDownload& download, co
             if (err.text().find(kCanceledText) == std::string::npos) err = Error(err.text(), Error(kCanceledText));
             return err;
         }
+        // A connection that brought bytes before it dropped starts the count
+        // of retries again: only drops in a row make the attempt fail.
+        if (sink.received() > (from ? from->offset : 0)) retried = 0;
         if (!download.resume || retried >= download.resume->retries) return err;
         // A dropped connection: asked again after a pause, from where the
         // part file ends when it can be resumed.

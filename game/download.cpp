@@ -29,6 +29,31 @@ std::string normalizeDownloadURL(std::string_view url) {
     return u;
 }
 
+std::vector<std::string> mirrorList(std::string_view text) {
+    std::vector<std::string> out;
+    for (const auto& line : core::split(text, '\n')) {
+        std::string entry = core::trimSpaceAndSlashes(line);
+        if (!entry.empty() && entry[0] != '#') out.push_back(entry);
+    }
+    return out;
+}
+
+bool triesNextMirror(const core::Error& err) {
+    const std::string& text = err.text();
+    if (text.find(core::kCanceledText) != std::string::npos) return false;
+    if (core::startsWith(text, "download HTTP ")) return text == "download HTTP 404" || core::startsWith(text, "download HTTP 5");
+    // The HTTP client names the request it failed: the host did not answer.
+    return core::startsWith(text, "GET ");
+}
+
+std::string mirrorLabel(size_t index, const std::string& url) {
+    std::string host = url;
+    if (size_t scheme = host.find("://"); scheme != std::string::npos) host = host.substr(scheme + 3);
+    host = host.substr(0, host.find('/'));
+    if (size_t at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
+    return "máy chủ dự phòng " + std::to_string(index + 1) + " (" + host + ")";
+}
+
 DownloadSettings downloadSettings(const launcher::AppConfig& config) {
     return {.resume = configFlagEnabled(config.GameDownloadResume),
             .showSpeed = configFlagEnabled(config.GameDownloadShowSpeed)};

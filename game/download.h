@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/cancel.h"
 #include "core/error.h"
@@ -28,6 +29,20 @@ struct DownloadSettings {
     bool showSpeed = false;  // "speed" and "secondsLeft" in byte records
 };
 DownloadSettings downloadSettings(const launcher::AppConfig& config);
+
+// The further hosts (or URLs) of a mirror setting, in order: one per line,
+// surrounding white space and trailing "/" removed, blank lines and lines
+// starting with "#" skipped.
+std::vector<std::string> mirrorList(std::string_view text);
+
+// Whether a failed download may succeed from another host: a transport
+// error, a 5xx status or a 404. Refused content, disk errors and
+// cancellation are the same from every host.
+bool triesNextMirror(const core::Error& err);
+
+// How a progress message names the mirror at `index` (from 0): "máy chủ dự
+// phòng 1 (mirror.example.com)"; the page hides full addresses.
+std::string mirrorLabel(size_t index, const std::string& url);
 
 // Sets the record's speed and, when it can be told, its seconds left.
 void addSpeed(launcher::Progress& record, const core::TransferRate& rate, int64_t total);

@@ -7,6 +7,7 @@
 #include "game/manifest_create.h"
 #include "game/update_apply.h"
 #include "game/update_check.h"
+#include "game/verify_repair.h"
 
 namespace game {
 
@@ -39,6 +40,7 @@ void addGameOperations(const GameEnv& env, std::vector<shell::BoundOperation>& o
     ops.push_back({"Launch", 1, [env](const core::Json& args) { return toBound(launch(env, args[0])); }});
     ops.push_back({"OpenAuto", 0, [env](const core::Json&) { return toBound(openAuto(env)); }});
     ops.push_back({"DownloadInstall", 0, [env](const core::Json&) { return toBound(downloadInstall(env)); }});
+    ops.push_back({"VerifyRepair", 0, [env](const core::Json&) { return toBound(verifyRepair(env)); }});
     ops.push_back({"GetDownloadCap", 0, [env](const core::Json&) { return shell::BoundResult(getDownloadCap(env)); }});
     ops.push_back(
         {"SetDownloadCap", 1, [env](const core::Json& args) { return toBound(setDownloadCap(env, args[0])); }});

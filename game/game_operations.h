@@ -1,7 +1,7 @@
 #pragma once
 // The game client's bound operations: CheckInstalled, CreateUpdateManifest,
 // CheckUpdates, ApplyUpdates, CancelUpdate, Launch, OpenAuto and
-// DownloadInstall, and the player's bandwidth cap (GetDownloadCap,
+// DownloadInstall, VerifyRepair, and the player's bandwidth cap (GetDownloadCap,
 // SetDownloadCap). Appends them to `ops`; each holds a copy of `env`.
 #include <vector>
 

@@ -37,6 +37,7 @@ TEST(GameOperations, NamesAndArities) {
                                                   {"Launch", 1},
                                                   {"OpenAuto", 0},
                                                   {"DownloadInstall", 0},
+                                                  {"VerifyRepair", 0},
                                                   {"GetDownloadCap", 0},
                                                   {"SetDownloadCap", 1}}));
 }

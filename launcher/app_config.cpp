@@ -25,6 +25,9 @@ const std::array<AppConfigField, kAppConfigFieldCount> kAppConfigFields = {{
     {"taiGameHint", &AppConfig::TaiGameHint},
     {"gameDownloadResume", &AppConfig::GameDownloadResume},
     {"gameDownloadShowSpeed", &AppConfig::GameDownloadShowSpeed},
+    {"gameUpdateMirrors", &AppConfig::GameUpdateMirrors},
+    {"gameDownloadMirrors", &AppConfig::GameDownloadMirrors},
+    {"gameUpdateParallel", &AppConfig::GameUpdateParallel},
 }};
 
 core::Json appConfigToJson(const AppConfig& c) {

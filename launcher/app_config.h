@@ -41,6 +41,13 @@ struct AppConfig {
     std::string GameDownloadResume = "false";
     // Flag: download progress records carry speed and seconds left.
     std::string GameDownloadShowSpeed = "false";
+    // Further update hosts, one per line, tried in order for a file the
+    // primary host fails to serve.
+    std::string GameUpdateMirrors;
+    // Further full-download URLs, one per line, likewise.
+    std::string GameDownloadMirrors;
+    // How many update files download at once, 1 to 8.
+    std::string GameUpdateParallel = "1";
 
     bool operator==(const AppConfig&) const = default;
 };
@@ -50,7 +57,7 @@ struct AppConfigField {
     const char* key;
     std::string AppConfig::*member;
 };
-inline constexpr size_t kAppConfigFieldCount = 22;
+inline constexpr size_t kAppConfigFieldCount = 25;
 extern const std::array<AppConfigField, kAppConfigFieldCount> kAppConfigFields;
 
 // All fields under their JSON keys, every value a JSON string.

@@ -58,6 +58,7 @@ UpdateFileFetcher::UpdateFileFetcher(const GameEnv& env, std::string host, core:
     : env_(env), host_(std::move(host)), operation_(std::move(operation)) {}
 
 const BlockIndexFile* UpdateFileFetcher::indexEntry(const std::string& relPath, const std::string& hash) {
+    std::lock_guard lock(indexMu_);
     if (!indexAsked_) {
         index_ = fetchHostBlockIndex(env_, host_, operation_);
         indexAsked_ = true;

@@ -6,6 +6,7 @@
 // whenever that way fails for any reason but cancellation, by downloading the
 // whole file once.
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,7 @@ namespace game::delta {
 class UpdateFileFetcher {
 public:
     // One per update run; the host's index is asked for at most once, on the
-    // first file that has a local copy.
+    // first file that has a local copy. fetch() may run on several threads.
     UpdateFileFetcher(const GameEnv& env, std::string host, core::CancelToken operation);
 
     // Fills `staged` (through "<staged>.part") with the file `relPath` whose
@@ -41,6 +42,7 @@ private:
     const GameEnv& env_;
     std::string host_;
     core::CancelToken operation_;
+    std::mutex indexMu_;  // guards the two below
     bool indexAsked_ = false;
     std::optional<BlockIndex> index_;
 };

@@ -60,6 +60,8 @@ public:
         std::lock_guard<std::mutex> lock(mu_);
         return log_;
     }
+    // The most answers that were being sent at one time.
+    int maxConcurrent() const { return maxActive_; }
     int64_t bodyBytesSent() const {
         int64_t n = 0;
         for (const auto& r : log()) n += r.sent;
@@ -91,6 +93,14 @@ private:
     }
 
     void answer(int fd, const std::string& head) {
+        const int active = ++active_;
+        for (int seen = maxActive_; active > seen && !maxActive_.compare_exchange_weak(seen, active);) {
+        }
+        serve(fd, head);
+        --active_;
+    }
+
+    void serve(int fd, const std::string& head) {
         size_t sp = head.find(' ');
         std::string path = head.substr(sp + 1, head.find(' ', sp + 1) - sp - 1);
         path = path.substr(0, path.find('?'));
@@ -156,6 +166,7 @@ private:
     int versions_ = 0;
     std::deque<int64_t> cuts_;
     std::vector<Request> log_;
+    std::atomic<int> active_{0}, maxActive_{0};
     std::atomic<bool> ignoreRanges_{false}, misstateLength_{false}, trickle_{false}, withoutValidator_{false};
     // Last: its threads stop before the members above go.
     SocketServer server_{[this](int fd, const std::string& h) { answer(fd, h); }};

@@ -176,6 +176,9 @@
     createUpdateManifest: function (sourceDir, outputFile) {
       return callHost("CreateUpdateManifest", [sourceDir || "", outputFile || ""]);
     },
+    verifyRepair: function () {
+      return callHost("VerifyRepair", []);
+    },
     getDownloadCap: function () {
       return callHost("GetDownloadCap", []);
     },

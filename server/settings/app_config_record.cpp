@@ -26,6 +26,9 @@ const std::vector<std::pair<std::string, std::string>>& appConfigDefaults() {
         {"taiGameHint", "Nhấn 'Tải qua trình duyệt' nếu file lớn để dùng trình duyệt nội bộ."},
         {"gameDownloadResume", "false"},
         {"gameDownloadShowSpeed", "false"},
+        {"gameUpdateMirrors", ""},
+        {"gameDownloadMirrors", ""},
+        {"gameUpdateParallel", "1"},
     };
     return d;
 }

@@ -27,6 +27,7 @@ import {
   openAutoTool,
   reloadConfig,
   stopWork,
+  verifyAndRepair,
   type BridgeFunction,
   type FlowContext,
 } from './launcher-flows';
@@ -119,6 +120,7 @@ export default function GamePage() {
       onFull: () => void downloadFullGame(ctx),
       onBrowserDownload: (url: string) => void downloadThroughBrowser(ctx, url),
       onStop: () => void stopWork(ctx),
+      onRepair: () => void verifyAndRepair(ctx),
     }),
     [ctx],
   );

@@ -25,6 +25,7 @@ export interface StatusActions {
   onFull(): void;
   onBrowserDownload(url: string): void;
   onStop(): void;
+  onRepair(): void;
 }
 
 function ProgressBar({ label, percent, tone, thin = false }: { label: string; percent: number; tone: string; thin?: boolean }) {
@@ -220,6 +221,14 @@ export function StatusPanel({
                 <button type="button" className="button" onClick={actions.onCheck}>
                   Kiểm tra cập nhật
                 </button>
+                <button
+                  type="button"
+                  className="button"
+                  title="Kiểm tra mọi file của game và tải lại file lỗi hoặc bị thiếu"
+                  onClick={actions.onRepair}
+                >
+                  Kiểm tra & sửa lỗi
+                </button>
               </div>
             </>
           ) : (
@@ -235,6 +244,14 @@ export function StatusPanel({
                 </button>
                 <button type="button" className="button" onClick={actions.onCheck}>
                   Kiểm tra cập nhật
+                </button>
+                <button
+                  type="button"
+                  className="button"
+                  title="Kiểm tra mọi file của game và tải lại file lỗi hoặc bị thiếu"
+                  onClick={actions.onRepair}
+                >
+                  Kiểm tra & sửa lỗi
                 </button>
               </div>
             </>

@@ -56,6 +56,8 @@ export interface QvGame {
   createUpdateIni(api: string, token?: string): Promise<HostAnswer>;
   inspectUpdateIni(token?: string): Promise<HostAnswer>;
   createUpdateManifest(sourceDir?: string, outputFile?: string): Promise<HostAnswer>;
+  /** Hash-checks every file of the manifest and downloads those that differ or are missing. */
+  verifyRepair(): Promise<HostAnswer>;
   /** The player's bandwidth cap: `mbps` 0 when off. */
   getDownloadCap(): Promise<HostAnswer>;
   setDownloadCap(mbps: number): Promise<HostAnswer>;
