@@ -203,7 +203,7 @@ public:
         std::error_code ec;
         fs::rename(part_, d_.target, ec);
         if (ec) return fileError("rename", part_, ec);
-        fs::remove(resumeNotePath(d_.target), ec);
+        if (d_.resume) fs::remove(resumeNotePath(d_.target), ec);
         return std::nullopt;
     }
 

@@ -58,7 +58,7 @@ core::Result<core::Json> downloadInstall(const GameEnv& env) {
     auto err = downloadFile(env, url, archive, operation);
     const std::vector<std::string> mirrors = mirrorList(config.GameDownloadMirrors);
     for (size_t m = 0; err && m < mirrors.size() && triesNextMirror(*err); ++m) {
-        emitPhase(env, "download", "Đang tải game từ " + mirrorLabel(m, mirrors[m]) + "...");
+        emitPhase(env, "download", ("Đang tải game từ " + mirrorLabel(m, mirrors[m]) + "...").c_str());
         err = downloadFile(env, mirrors[m], archive, operation);
     }
     if (err) return *err;

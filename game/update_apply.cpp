@@ -45,7 +45,7 @@ public:
           host_(core::trimRight(config.GameUpdateHost, '/')),
           root_(env.gameDir()),
           staging_(env.stagingDir()),
-          fetcher_(env, host_, operation_),
+          fetcher_(env, host_, operation_, configFlagEnabled(config.GameUpdateFineEdges)),
           mirrors_(mirrorList(config.GameUpdateMirrors)),
           n_(n) {}
 

@@ -28,6 +28,7 @@ const std::array<AppConfigField, kAppConfigFieldCount> kAppConfigFields = {{
     {"gameUpdateMirrors", &AppConfig::GameUpdateMirrors},
     {"gameDownloadMirrors", &AppConfig::GameDownloadMirrors},
     {"gameUpdateParallel", &AppConfig::GameUpdateParallel},
+    {"gameUpdateFineEdges", &AppConfig::GameUpdateFineEdges},
 }};
 
 core::Json appConfigToJson(const AppConfig& c) {

@@ -48,6 +48,9 @@ struct AppConfig {
     std::string GameDownloadMirrors;
     // How many update files download at once, 1 to 8.
     std::string GameUpdateParallel = "1";
+    // Flag: block updates fetch only the changed part of the blocks at the
+    // edges of a changed stretch.
+    std::string GameUpdateFineEdges = "false";
 
     bool operator==(const AppConfig&) const = default;
 };
@@ -57,7 +60,7 @@ struct AppConfigField {
     const char* key;
     std::string AppConfig::*member;
 };
-inline constexpr size_t kAppConfigFieldCount = 25;
+inline constexpr size_t kAppConfigFieldCount = 26;
 extern const std::array<AppConfigField, kAppConfigFieldCount> kAppConfigFields;
 
 // All fields under their JSON keys, every value a JSON string.

@@ -21,7 +21,9 @@ class UpdateFileFetcher {
 public:
     // One per update run; the host's index is asked for at most once, on the
     // first file that has a local copy. fetch() may run on several threads.
-    UpdateFileFetcher(const GameEnv& env, std::string host, core::CancelToken operation);
+    // With `fineEdges`, the missing blocks at the edges of a changed stretch
+    // travel only in their changed part (edge_blocks.h).
+    UpdateFileFetcher(const GameEnv& env, std::string host, core::CancelToken operation, bool fineEdges = false);
 
     // Fills `staged` (through "<staged>.part") with the file `relPath` whose
     // SHA-256 is `hash`, found at `url`; `local` is the copy in the game
@@ -42,6 +44,7 @@ private:
     const GameEnv& env_;
     std::string host_;
     core::CancelToken operation_;
+    bool fineEdges_ = false;
     std::mutex indexMu_;  // guards the two below
     bool indexAsked_ = false;
     std::optional<BlockIndex> index_;

@@ -29,6 +29,7 @@ const std::vector<std::pair<std::string, std::string>>& appConfigDefaults() {
         {"gameUpdateMirrors", ""},
         {"gameDownloadMirrors", ""},
         {"gameUpdateParallel", "1"},
+        {"gameUpdateFineEdges", "false"},
     };
     return d;
 }

@@ -223,4 +223,13 @@ export const CONFIG_FIELDS: readonly ConfigField[] = [
       'Số file cập nhật tải song song (1 đến 8). Mặc định 1: tải lần lượt từng file. Tăng lên khi có nhiều file nhỏ và máy chủ ở xa.',
     icon: Server,
   },
+  {
+    key: 'gameUpdateFineEdges',
+    label: 'Cập nhật khối mịn ở mép',
+    input: 'switch',
+    switchText: { on: 'Đang bật khớp khối mịn', off: 'Đang tắt khớp khối mịn' },
+    description:
+      'Khi host có list.pak.blocks: bật để khối ở hai mép đoạn thay đổi chỉ tải phần đã đổi (ít byte hơn, thêm vài lượt hỏi host).',
+    icon: FileCog,
+  },
 ];
