@@ -137,7 +137,6 @@ public:
             if (!range || range->first != from_->offset || range->second != from_->note.length) return restart();
             length = range->second;
             received_ = from_->offset;
-            if (d_.digest && !digestPart()) return false;
             file_ = core::openFile(part_, "ab");
         } else {
             // A whole answer: the part file starts again from byte 0.
@@ -160,7 +159,9 @@ public:
 
     bool onData(const char* data, size_t size) override {
         if (size == 0) return true;
-        if (d_.digest) d_.digest->update(data, size);
+        // A resumable transfer may start again within the call: its hash is
+        // taken from the finished part file instead.
+        if (d_.digest && !d_.resume) d_.digest->update(data, size);
         for (size_t done = 0; done < size;) {
             size_t n = std::min(size - done, kBufferSize - buffer_.size());
             buffer_.insert(buffer_.end(), data + done, data + done + n);
@@ -200,6 +201,7 @@ public:
             keepPart_ = true;
             return fileErrorFromErrno("close", part_);
         }
+        if (d_.digest && d_.resume && !digestPart()) return *error_;
         std::error_code ec;
         fs::rename(part_, d_.target, ec);
         if (ec) return fileError("rename", part_, ec);
@@ -235,20 +237,16 @@ private:
         return fail(Error("download: the host no longer answers the rest of the file"));
     }
 
-    // A resumed transfer's hash covers the bytes already in the part file.
+    // The hash of the whole part file, however many answers filled it.
     bool digestPart() {
         FILE* f = core::openFile(part_, "rb");
         if (!f) return fail(fileErrorFromErrno("open", part_));
         std::vector<char> buf(kBufferSize);
-        int64_t left = from_->offset;
-        while (left > 0) {
-            size_t n = std::fread(buf.data(), 1, size_t(std::min<int64_t>(left, int64_t(buf.size()))), f);
-            if (n == 0) break;
+        int64_t read = 0;
+        for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), f)) > 0; read += int64_t(n))
             d_.digest->update(buf.data(), n);
-            left -= int64_t(n);
-        }
         std::fclose(f);
-        if (left > 0) return fail(fileErrorFromErrno("read", part_));
+        if (read != received_) return fail(fileErrorFromErrno("read", part_));
         return true;
     }
 

@@ -51,7 +51,8 @@ struct PartFileDownload {
     std::string htmlAnswerError{};
     ByteProgress progress{};
     // When set, every body byte goes into it as it is written, so a caller
-    // that verifies the file need not read it back.
+    // that verifies the file need not read it back (with resume, which may
+    // start over within a call, the finished part file is read once).
     Sha256* digest = nullptr;
     // Off (the default): every call starts from byte 0 and a broken transfer
     // deletes its part file.

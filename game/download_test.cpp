@@ -102,7 +102,9 @@ TEST(DownloadFile, SpeedAndTimeLeftOnlyWhenTheOperatorShowsThem) {
         ASSERT_GE(records.size(), 2u) << show;
         for (const auto& r : records) {
             EXPECT_EQ(r.contains("speed"), show) << r;
-            if (!show) EXPECT_FALSE(r.contains("secondsLeft")) << r;
+            if (!show) {
+                EXPECT_FALSE(r.contains("secondsLeft")) << r;
+            }
         }
         if (!show) continue;
         // Bytes arrived over time: a speed, and a time left that reaches 0.

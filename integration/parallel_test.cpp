@@ -95,7 +95,7 @@ TEST(ParallelUpdates, ACancelInTheMiddleStopsEveryTransferAndLeavesNoPartFile) {
     ParallelRig p(host, "4");
 
     auto run = std::async(std::launch::async, [&] { return p.apply(files.items); });
-    // Wait until four transfers are under way and some bytes are on disk.
+    // Wait until several transfers are under way and bytes are on disk.
     auto partFiles = [&] {
         int n = 0;
         std::error_code ec;
@@ -103,8 +103,7 @@ TEST(ParallelUpdates, ACancelInTheMiddleStopsEveryTransferAndLeavesNoPartFile) {
             n += it->path().extension() == ".part";
         return n;
     };
-    while (!(host.log().empty() && partFiles() >= 4) && host.maxConcurrent() < 4) std::this_thread::yield();
-    while (partFiles() < 1) std::this_thread::yield();
+    while (host.maxConcurrent() < 2 || partFiles() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     p.ops["CancelUpdate"].call(core::Json::array());
     auto r = run.get();
     ASSERT_TRUE(r.error);

@@ -78,11 +78,16 @@ struct Search {
     std::string local;  // the local bytes that side would continue, from that side
     int64_t lo = 0, hi = 0;
     int64_t probe = -1;  // the probe asked for this round
+    // A block with both sides known may follow the same local bytes on both
+    // (an overwrite inside it): probes then go out 1, 2, 4, ... from the
+    // side until one does not follow, and the search is bounded from there.
+    bool gallop = false;
+    int step = 0;
 };
 
 }  // namespace
 
-std::vector<EdgeBlock> findEdgeBlocks(const BlockIndexFile& wanted, const std::vector<int64_t>& localOffsets) {
+std::vector<EdgeBlock> findEdgeBlocks(const std::vector<int64_t>& localOffsets) {
     std::vector<EdgeBlock> edges;
     const size_t n = localOffsets.size();
     for (size_t b = 0; b < n;) {
@@ -118,15 +123,16 @@ core::Status resolveEdgeBlocks(core::HttpClient& http, const std::string& url, c
     for (size_t i = 0; i < edges.size(); ++i) {
         const EdgeBlock& e = edges[i];
         const int64_t len = length(i), probes = len / kEdgeProbe;
+        const bool gallop = e.leftKnown && e.rightKnown;
         if (e.leftKnown)
-            searches.push_back({i, true, readLocal(in, localOffsets[e.block - 1] + bs, len), 0, probes});
+            searches.push_back({i, true, readLocal(in, localOffsets[e.block - 1] + bs, len), 0, probes, -1, gallop});
         if (e.rightKnown) {
             // Read back to front: byte k is the k-th before the next block.
             const int64_t end = localOffsets[e.block + 1];
             const int64_t from = std::max<int64_t>(0, end - len);
             std::string s = readLocal(in, from, end - from);
             std::reverse(s.begin(), s.end());
-            searches.push_back({i, false, std::move(s), 0, probes});
+            searches.push_back({i, false, std::move(s), 0, probes, -1, gallop});
         }
     }
     auto blockStart = [&](const Search& s) { return int64_t(edges[s.edge].block) * bs; };
@@ -148,7 +154,7 @@ core::Status resolveEdgeBlocks(core::HttpClient& http, const std::string& url, c
         std::vector<Search*> asked;
         for (auto& s : searches) {
             if (s.lo >= s.hi) continue;
-            s.probe = (s.lo + s.hi) / 2;
+            s.probe = s.gallop ? std::min(s.hi - 1, (int64_t(1) << s.step) - 1) : (s.lo + s.hi) / 2;
             ranges.push_back(probeRange(s, s.probe));
             asked.push_back(&s);
         }
@@ -157,8 +163,13 @@ core::Status resolveEdgeBlocks(core::HttpClient& http, const std::string& url, c
         if (!got) return got.error();
         for (size_t i = 0; i < asked.size(); ++i) {
             Search& s = *asked[i];
-            if (follows(s, s.probe, (*got)[i])) s.lo = s.probe + 1;
-            else s.hi = s.probe;
+            if (follows(s, s.probe, (*got)[i])) {
+                s.lo = s.probe + 1;
+                ++s.step;
+            } else {
+                s.hi = s.probe;
+                s.gallop = false;
+            }
         }
     }
 

@@ -31,14 +31,14 @@ struct EdgeBlock {
     size_t block = 0;
     bool leftKnown = false;   // the block's start may continue the block before it
     bool rightKnown = false;  // its end may run into the block after it
-    std::string content;      // the whole block once resolved
+    std::string content{};    // the whole block once resolved
 };
 
 // The edge blocks of `wanted` given the local offsets of its blocks (as
 // findLocalBlocks answers them): missing blocks next to a block the local
 // copy holds, at most two per run of missing blocks (one, with both sides,
 // for a run of one block), in file order.
-std::vector<EdgeBlock> findEdgeBlocks(const BlockIndexFile& wanted, const std::vector<int64_t>& localOffsets);
+std::vector<EdgeBlock> findEdgeBlocks(const std::vector<int64_t>& localOffsets);
 
 // Fills every edge block's content from `url` and the local copy. `onBytes`
 // is told the body bytes of each answer.

@@ -94,7 +94,7 @@ core::Status UpdateFileFetcher::fetchChangedRanges(const BlockIndexFile& entry, 
     if (std::none_of(found->begin(), found->end(), [](int64_t at) { return at >= 0; }))
         return core::Error("bản trên máy không có khối nào dùng lại được");
     std::vector<EdgeBlock> edges;
-    if (fineEdges_) edges = findEdgeBlocks(entry, *found);
+    if (fineEdges_) edges = findEdgeBlocks(*found);
     // Edge blocks come in by their own rounds; the plan leaves them out.
     std::vector<int64_t> planned = *found;
     for (const auto& e : edges) planned[e.block] = 0;

@@ -148,10 +148,10 @@ TEST(DeltaUpdate, FineEdgesSendOnlyTheChangedPartOfTheEdgeBlocks) {
         }
         // The 45 KiB changed (and the 77 and 3 bytes before two of the
         // changes, inside the first probe), the index, and for each of the
-        // three edge blocks its probes (at most ten rounds a side, 64 bytes
-        // and the part's framing each).
+        // three edge blocks its probes (at most twenty rounds a side, 64
+        // bytes and the part's framing each).
         const int64_t index = int64_t(rig.files["/list.pak.blocks"].size());
-        EXPECT_LT(rig.counting.received(), (45 << 10) + 2 * 64 + index + 5 * 10 * 200) << rig.counting.received();
+        EXPECT_LT(rig.counting.received(), (45 << 10) + 2 * 64 + index + 5 * 20 * 200) << rig.counting.received();
         EXPECT_LT(rig.counting.received() * 2, coarse) << rig.counting.received() << " vs " << coarse;
         auto last = rig.ctx.phase("download").back();
         EXPECT_EQ(last["percent"], 100);
@@ -159,9 +159,6 @@ TEST(DeltaUpdate, FineEdgesSendOnlyTheChangedPartOfTheEdgeBlocks) {
 }
 
 TEST(DeltaUpdate, EdgeBlocksAreTheFullMissingBlocksBesideALocalOne) {
-    game::BlockIndexFile f;
-    f.blockSize = 4;
-    f.size = 4 * 9 + 2;  // nine full blocks and a short one
     struct Row {
         std::vector<int64_t> found;
         std::vector<std::string> edges;  // block, then "L" and "R" for the sides that follow local bytes
@@ -169,16 +166,15 @@ TEST(DeltaUpdate, EdgeBlocksAreTheFullMissingBlocksBesideALocalOne) {
     const Row rows[] = {
         {{0, 4, -1, -1, -1, 20, 24, 28, 32, 36}, {"2L", "4R"}},
         {{0, 4, -1, 12, 16, 20, 24, 28, 32, 36}, {"2LR"}},           // one block: both sides
-        {{-1, -1, 8, 12, 16, 20, 24, 28, 32, -1}, {"1R"}},           // runs at both ends of the file
+        {{-1, -1, 8, 12, 16, 20, 24, 28, 32, -1}, {"1R", "9L"}},     // runs at both ends of the file
         {{0, 4, 8, 12, 16, 20, 24, 28, -1, -1}, {"8L"}},
-        {{0, 4, 8, 12, 16, 20, 24, 28, 32, -1}, {"9L"}},             // the short last block: its start
+        {{0, 4, 8, 12, 16, 20, 24, 28, 32, -1}, {"9L"}},
         {{0, -1, 8, -1, -1, 20, 24, 28, 32, 36}, {"1LR", "3L", "4R"}},
         {{0, 4, 8, 12, 16, 20, 24, 28, 32, 36}, {}},
     };
     for (const auto& row : rows) {
-        f.blocks.assign(row.found.size(), {});
         std::vector<std::string> got;
-        for (const auto& e : game::delta::findEdgeBlocks(f, row.found))
+        for (const auto& e : game::delta::findEdgeBlocks(row.found))
             got.push_back(std::to_string(e.block) + (e.leftKnown ? "L" : "") + (e.rightKnown ? "R" : ""));
         EXPECT_EQ(got, row.edges);
     }

@@ -97,7 +97,6 @@ private:
         for (int seen = maxActive_; active > seen && !maxActive_.compare_exchange_weak(seen, active);) {
         }
         serve(fd, head);
-        --active_;
     }
 
     void serve(int fd, const std::string& head) {
@@ -118,6 +117,7 @@ private:
         if (!file) {
             req.status = 404;
             record(req);
+            --active_;
             SocketServer::sendAll(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
             return;
         }
@@ -140,25 +140,39 @@ private:
         if (!withoutValidator_) out += "ETag: " + file->etag + "\r\n";
         out += "Content-Type: application/octet-stream\r\nAccept-Ranges: bytes\r\nConnection: close\r\nContent-Length: " +
                std::to_string(size - first) + "\r\n\r\n";
-        SocketServer::sendAll(fd, out);
+        // Logged before anything is sent, and each piece counted before it
+        // goes: the log never lags behind what the client saw.
+        const size_t entry = record(req);
         std::string_view body = std::string_view(file->body).substr(static_cast<size_t>(first));
         if (cut) body = body.substr(0, static_cast<size_t>(*cut));
-        if (trickle_) {
-            for (size_t at = 0; at < body.size() && !server_.stopping(); at += 4096) {
-                if (!SocketServer::sendAll(fd, body.substr(at, 4096))) break;
-                req.sent += static_cast<int64_t>(std::min<size_t>(4096, body.size() - at));
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // An answer stops counting as running just before its last bytes
+        // go: the client cannot ask again before it has them.
+        bool running = true;
+        auto lastBytes = [&] {
+            if (running) --active_;
+            running = false;
+        };
+        if (body.empty()) lastBytes();
+        SocketServer::sendAll(fd, out);
+        const size_t piece = trickle_ ? 4096 : body.size();
+        for (size_t at = 0; at < body.size() && !server_.stopping(); at += piece) {
+            if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const std::string_view part = body.substr(at, piece);
+            {
+                std::lock_guard<std::mutex> lock(mu_);
+                log_[entry].sent += static_cast<int64_t>(part.size());
             }
-        } else {
-            if (SocketServer::sendAll(fd, body)) req.sent = static_cast<int64_t>(body.size());
+            if (at + piece >= body.size()) lastBytes();
+            if (!SocketServer::sendAll(fd, part)) break;
         }
-        record(req);
+        lastBytes();
         if (cut) SocketServer::resetSoon(fd);
     }
 
-    void record(const Request& r) {
+    size_t record(const Request& r) {
         std::lock_guard<std::mutex> lock(mu_);
         log_.push_back(r);
+        return log_.size() - 1;
     }
 
     mutable std::mutex mu_;
