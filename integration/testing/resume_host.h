@@ -74,24 +74,6 @@ private:
         std::string etag;
     };
 
-    static std::string headerValue(const std::string& head, const std::string& name) {
-        size_t at = 0;
-        while ((at = head.find("\r\n", at)) != std::string::npos) {
-            at += 2;
-            size_t colon = head.find(':', at);
-            size_t end = head.find("\r\n", at);
-            if (colon == std::string::npos || end == std::string::npos || colon > end) continue;
-            std::string key = head.substr(at, colon - at);
-            bool same = key.size() == name.size();
-            for (size_t i = 0; same && i < key.size(); ++i) same = std::tolower(key[i]) == std::tolower(name[i]);
-            if (same) {
-                size_t v = head.find_first_not_of(' ', colon + 1);
-                return head.substr(v, end - v);
-            }
-        }
-        return {};
-    }
-
     void answer(int fd, const std::string& head) {
         const int active = ++active_;
         for (int seen = maxActive_; active > seen && !maxActive_.compare_exchange_weak(seen, active);) {
@@ -103,7 +85,7 @@ private:
         size_t sp = head.find(' ');
         std::string path = head.substr(sp + 1, head.find(' ', sp + 1) - sp - 1);
         path = path.substr(0, path.find('?'));
-        Request req{path, headerValue(head, "Range"), headerValue(head, "If-Range")};
+        Request req{path, SocketServer::headerValue(head, "Range"), SocketServer::headerValue(head, "If-Range")};
         std::optional<File> file;
         std::optional<int64_t> cut;
         {
