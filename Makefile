@@ -1,7 +1,7 @@
 # The README's commands. Each installs what is missing first.
 BUILD_DIR := build
 
-.PHONY: deps build test sanitize windows windows-test fuzz run clean
+.PHONY: deps build test sanitize windows windows-test fuzz run release clean
 
 # make fuzz FUZZ_SECONDS=600 runs each fuzz target that long (default 60 s)
 # in the fast tree, then replays what it found under AddressSanitizer;
@@ -56,5 +56,13 @@ fuzz: deps
 run: build
 	@bash scripts/run.sh
 
+# make release [BRAND=DIR] [UPDATE_KEY=update-signing.key]: dist/ with the
+# Windows installer, tavrin.exe, the Debian packages and SHA256SUMS, built
+# from one brand folder (brand/default) in build-release/ and
+# build-release-win/. Authenticode signing takes SIGN_PFX and its password
+# from the environment (scripts/release.sh, README "Releases").
+release: deps
+	@BRAND='$(BRAND)' UPDATE_SIGNING_KEY='$(or $(UPDATE_KEY),$(UPDATE_SIGNING_KEY))' bash scripts/release.sh
+
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz build-win frontend/dist
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz build-win build-release build-release-win dist frontend/dist

@@ -10,6 +10,7 @@
 // Thread-safety: one HttpClient is shared by every task; calls may run
 // concurrently.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,5 +72,16 @@ public:
 
 // The platform's client: libcurl on Linux, WinHTTP on Windows.
 std::unique_ptr<HttpClient> makeHttpClient();
+
+struct HttpClientOptions {
+    // PEM certificates trusted as issuers besides the system's own (an
+    // operator's private CA, a test's throw-away one); empty: none. Never a
+    // way around verification: servers are still checked against a chain.
+    std::filesystem::path extraCaFile;
+};
+// makeHttpClient() with `options`. Fails when the extra CA file cannot be
+// read or holds no certificate, and on Windows for any extra CA file (the
+// system's certificate store is where one goes there).
+Result<std::unique_ptr<HttpClient>> makeHttpClient(const HttpClientOptions& options);
 
 }  // namespace core

@@ -13,8 +13,12 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/http_client.h"
@@ -141,9 +145,20 @@ struct ListDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+// The whole file, or nullopt when it cannot be read.
+std::optional<std::string> readWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
 class CurlHttpClient : public HttpClient {
 public:
-    CurlHttpClient() {
+    // `caBundle`: PEM certificates verified against instead of libcurl's
+    // default file; empty: the default.
+    explicit CurlHttpClient(std::string caBundle = {}) : caBundle_(std::move(caBundle)) {
         if (globalInit() != CURLE_OK) return;
         share_ = curl_share_init();
         if (!share_) return;
@@ -315,6 +330,10 @@ private:
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
         if (share_) curl_easy_setopt(h, CURLOPT_SHARE, share_);
+        if (!caBundle_.empty()) {
+            curl_blob bundle{const_cast<char*>(caBundle_.data()), caBundle_.size(), CURL_BLOB_NOCOPY};
+            curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &bundle);
+        }
 
         const std::string method = toUpper(request.method.empty() ? "GET" : request.method);
         if (method == "GET") {
@@ -370,6 +389,7 @@ private:
     static constexpr size_t kLockCount = CURL_LOCK_DATA_LAST;
     std::array<std::mutex, kLockCount> locks_;
     CURLSH* share_ = nullptr;
+    const std::string caBundle_;
     std::mutex idleMu_;
     std::vector<Handles> idle_;  // guarded by idleMu_
     std::atomic<int64_t> limit_{0};
@@ -379,5 +399,27 @@ private:
 }  // namespace
 
 std::unique_ptr<HttpClient> makeHttpClient() { return std::make_unique<CurlHttpClient>(); }
+
+Result<std::unique_ptr<HttpClient>> makeHttpClient(const HttpClientOptions& options) {
+    if (options.extraCaFile.empty()) return makeHttpClient();
+    const std::string context = "extra CA file " + options.extraCaFile.string();
+    auto extra = readWhole(options.extraCaFile);
+    if (!extra) return Error(context, Error("cannot be read"));
+    if (extra->find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+        return Error(context, Error("holds no PEM certificate"));
+    if (globalInit() != CURLE_OK) return Error("libcurl initialisation failed");
+    // A CA given to libcurl replaces its default bundle: the bundle it would
+    // have used comes first, the extra certificates after it.
+    std::string bundle;
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    if (info && info->cainfo) {
+        auto system = readWhole(info->cainfo);
+        if (!system) return Error("system CA bundle " + std::string(info->cainfo), Error("cannot be read"));
+        bundle = std::move(*system);
+        if (!bundle.empty() && bundle.back() != '\n') bundle += '\n';
+    }
+    bundle += *extra;
+    return std::unique_ptr<HttpClient>(std::make_unique<CurlHttpClient>(std::move(bundle)));
+}
 
 }  // namespace core

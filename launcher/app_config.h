@@ -15,12 +15,21 @@ namespace launcher {
 #define TAVRIN_BUILTIN_API_BASE "http://127.0.0.1:8080/api"
 #endif
 inline constexpr const char* kBuiltinApiBase = TAVRIN_BUILTIN_API_BASE;
+// A brand's display name and the file name its portal publishes the launcher
+// under (cmake/Brand.cmake defines them when a brand differs).
+#ifndef TAVRIN_BUILTIN_APP_TITLE
+#define TAVRIN_BUILTIN_APP_TITLE "Tavrin"
+#endif
+inline constexpr const char* kBuiltinAppTitle = TAVRIN_BUILTIN_APP_TITLE;
+#ifndef TAVRIN_BUILTIN_SELF_UPDATE_FILE
+#define TAVRIN_BUILTIN_SELF_UPDATE_FILE "Tavrin.exe"
+#endif
 
 struct AppConfig {
     std::string APIBaseURL = kBuiltinApiBase;
-    std::string AppTitle = "Tavrin";
-    std::string AppTrayTitle = "Tavrin";
-    std::string ClientSelfUpdateFileName = "Tavrin.exe";
+    std::string AppTitle = kBuiltinAppTitle;
+    std::string AppTrayTitle = kBuiltinAppTitle;
+    std::string ClientSelfUpdateFileName = TAVRIN_BUILTIN_SELF_UPDATE_FILE;
     std::string GameDownloadURL;
     std::string GamePatchDownloadURL;
     std::string TavrinEnabled = "true";

@@ -21,6 +21,10 @@ packages=(
   libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libxtst-dev xvfb xauth
   # scripts: make run waits for the portal with it; benchmarks compare against it
   curl
+  # the portal behind TLS in tests: nginx with the deploy/ site, a throw-away CA
+  # (openssl), the unit checked with systemd-analyze, python3 for free ports
+  # and reading portal.db in the service test
+  nginx openssl systemd python3
   # pages (chromium: the page tests drive it headless through playwright-core)
   nodejs npm chromium
   # the Windows build: MinGW-w64 (POSIX threads for std::thread), Wine to run
@@ -31,6 +35,12 @@ packages=(
   libz-mingw-w64-dev
   # libsodium's source package has no configure script: autoreconf makes it
   autoconf automake libtool
+  # releases (make release): icons, Windows resources and installer,
+  # Authenticode signing, the Debian packages and their checks
+  imagemagick icoutils nsis osslsigncode binutils-mingw-w64-x86-64 openssl
+  lintian desktop-file-utils appstream fakeroot libxml2-utils
+  # the package test's stand-in portal (a static file server)
+  python3
 )
 
 sudo=""

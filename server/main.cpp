@@ -1,33 +1,78 @@
-// tavrin-portal: the reference portal API server.
+// tavrin-portal: the reference portal API server. See kUsage; server/README.md
+// tells an operator how to run it.
 //
-//   tavrin-portal --listen 127.0.0.1:8080 --data DIR [--allow-origin ORIGIN]...
-//                 [--allow-private-fetch] [--public-url URL]
-//                 [--admin-token-ttl SECONDS] [--fast-password-hash]
-//                 [--signing-key FILE] [--signature-days N] [--demo-client DIR]
-//   tavrin-portal keygen --out DIR
-//   tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]
+//
+// SIGTERM or SIGINT: new connections are refused at once, requests being
+// answered get up to kStopGrace to finish, then the database is closed and
+// the exit status is 0 (1 if requests were still running when the grace ran
+// out: they are cut off, the database is left to SQLite's journal).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/text.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 #include "server/app/portal_server.h"
+#include "server/backup/backup_commands.h"
 #include "server/http/fields.h"
 #include "server/update/signing_commands.h"
 
 namespace {
 
+constexpr const char* kVersion = TAVRIN_PORTAL_VERSION;
+constexpr auto kStopGrace = std::chrono::seconds(10);
+
+constexpr const char* kUsage =
+    "usage: tavrin-portal [--listen HOST:PORT] [--data DIR] [options]\n"
+    "       tavrin-portal keygen --out DIR\n"
+    "       tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]\n"
+    "       tavrin-portal backup --data DIR --out FILE\n"
+    "       tavrin-portal restore --from FILE --data DIR\n"
+    "       tavrin-portal --help | --version\n"
+    "\n"
+    "Serves the portal API (/api/...), uploaded files (/uploads/...), /healthz and /metrics.\n"
+    "\n"
+    "  --listen HOST:PORT      address to serve on (default 127.0.0.1:8080; [::1]:PORT for IPv6)\n"
+    "  --data DIR              data folder: portal.db, secret.key, uploads/ (default ./portal-data)\n"
+    "  --public-url URL        origin for absolute links, e.g. https://game.example (default: from\n"
+    "                          the request's Host, https when a trusted proxy says so)\n"
+    "  --trusted-proxy CIDR    a reverse proxy whose X-Forwarded-For, X-Real-IP and X-Forwarded-Proto\n"
+    "                          are believed; repeatable (env TAVRIN_PORTAL_TRUSTED_PROXIES, comma-separated)\n"
+    "  --metrics-listen HOST:PORT  serve /metrics there only, not on --listen\n"
+    "  --allow-origin ORIGIN   a page origin allowed to call the API besides loopback; repeatable\n"
+    "  --allow-private-fetch   image fetch-by-link may reach private addresses\n"
+    "  --admin-token-ttl SECONDS  console access token lifetime (default 900)\n"
+    "  --signing-key FILE      signs update lists and self-update answers (env TAVRIN_PORTAL_SIGNING_KEY)\n"
+    "  --signature-days N      validity of those signatures (default 30)\n"
+    "  --demo-client DIR       folder whose game.exe a new demo world publishes\n"
+    "  --fast-password-hash    weakest password hashing, for tests only\n"
+    "\n"
+    "A new data folder gets the demo world; its generated passwords are printed once\n"
+    "(env TAVRIN_PORTAL_ADMIN_PASSWORD / TAVRIN_PORTAL_PLAYER_PASSWORD choose them).\n"
+    "SIGTERM/SIGINT: stop accepting, finish running requests (up to 10 s), exit 0.\n";
+
 int usage(const std::string& why) {
-    std::cerr << "tavrin-portal: " << why << "\n"
-              << "usage: tavrin-portal --listen HOST:PORT --data DIR [--allow-origin ORIGIN]... "
-                 "[--allow-private-fetch] [--public-url URL] [--admin-token-ttl SECONDS] "
-                 "[--fast-password-hash] [--signing-key FILE] [--signature-days N] [--demo-client DIR]\n"
-              << "       tavrin-portal keygen --out DIR\n"
-              << "       tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]\n";
+    std::cerr << "tavrin-portal: " << why << "\n" << kUsage;
     return 2;
+}
+
+std::optional<std::pair<std::string, int>> hostPort(const std::string& v) {
+    auto colon = v.rfind(':');
+    auto port = colon == std::string::npos ? std::nullopt : portal::parseInteger(v.substr(colon + 1));
+    if (!port || *port < 0 || *port > 65535) return std::nullopt;
+    std::string host = v.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.empty()) return std::nullopt;
+    return std::pair{host, static_cast<int>(*port)};
 }
 
 std::optional<std::string> env(const char* name) {
@@ -41,7 +86,12 @@ std::optional<std::string> env(const char* name) {
 int main(int argc, char** argv) {
     if (argc > 1 && update::isSigningCommand(argv[1]))
         return update::runSigningCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && backup::isBackupCommand(argv[1]))
+        return backup::runBackupCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc));
     portal::PortalOptions opt;
+    std::vector<std::string> trustedProxies;
+    if (auto list = env("TAVRIN_PORTAL_TRUSTED_PROXIES")) trustedProxies = portal::splitRangeList(*list);
+    bool proxiesOnCommandLine = false;
     std::optional<std::string> signingKey = env("TAVRIN_PORTAL_SIGNING_KEY");
     opt.dataDir = "portal-data";
     std::optional<std::filesystem::path> demoClientDir;
@@ -51,15 +101,30 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) return std::nullopt;
             return std::string(argv[++i]);
         };
-        if (a == "--listen") {
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "tavrin-portal " << kVersion << "\n";
+            return 0;
+        } else if (a == "--listen") {
             auto v = value();
             if (!v) return usage("--listen needs HOST:PORT");
-            auto colon = v->rfind(':');
-            auto port = colon == std::string::npos ? std::nullopt : portal::parseInteger(v->substr(colon + 1));
-            if (!port || *port < 0 || *port > 65535) return usage("bad --listen value");
-            opt.host = v->substr(0, colon);
-            if (opt.host.size() > 2 && opt.host.front() == '[') opt.host = opt.host.substr(1, opt.host.size() - 2);
-            opt.port = static_cast<int>(*port);
+            auto hp = hostPort(*v);
+            if (!hp) return usage("bad --listen value");
+            std::tie(opt.host, opt.port) = *hp;
+        } else if (a == "--metrics-listen") {
+            auto v = value();
+            auto hp = v ? hostPort(*v) : std::nullopt;
+            if (!hp) return usage("--metrics-listen needs HOST:PORT");
+            opt.metricsListen = *hp;
+        } else if (a == "--trusted-proxy") {
+            // The command line replaces the environment's list, as for every other setting.
+            auto v = value();
+            if (!v) return usage("--trusted-proxy needs an address or CIDR range");
+            if (!proxiesOnCommandLine) trustedProxies.clear();
+            proxiesOnCommandLine = true;
+            trustedProxies.push_back(*v);
         } else if (a == "--data") {
             auto v = value();
             if (!v) return usage("--data needs a folder");
@@ -100,6 +165,9 @@ int main(int argc, char** argv) {
             return usage("unknown option " + a);
         }
     }
+    auto proxies = portal::TrustedProxies::parse(trustedProxies);
+    if (!proxies) return usage("--trusted-proxy: " + proxies.error().text());
+    opt.trustedProxies = std::move(*proxies);
     if (signingKey) {
         auto signer = update::UpdateSigner::fromKeyFile(*signingKey);
         if (!signer) {
@@ -128,7 +196,47 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto& o = s.services().opt;
-    std::cout << "tavrin-portal: http://" << o.host << ":" << *port << "/api (data " << o.dataDir.string() << ")\n"
-              << std::flush;
-    return s.run() ? 0 : 1;
+    std::cout << "tavrin-portal: http://" << o.host << ":" << *port << "/api (data " << o.dataDir.string() << ")\n";
+    if (s.metricsPort() > 0)
+        std::cout << "tavrin-portal: metrics on " << o.metricsListen->first << ":" << s.metricsPort() << "\n";
+    std::cout << std::flush;
+
+    // The termination request runs on a thread of its own: it stops the
+    // server and, should the running requests outlast the grace, ends the
+    // process without them. It holds `mu` until it waits, so run() returning
+    // early cannot free the server under its stop(); main returns only after
+    // it is done.
+    static std::mutex mu;
+    static std::condition_variable changed;
+    static bool runEnded = false, handlerDone = false;
+    static std::atomic<bool> stopping{false};
+    auto installed = platform::onTerminationRequest([&s] {
+        if (stopping.exchange(true)) return;
+        std::unique_lock lock(mu);
+        if (!runEnded) {
+            std::cerr << "tavrin-portal: stopping (open connections: " << s.openConnections() << ")\n";
+            s.stop();
+            if (!changed.wait_for(lock, kStopGrace, [] { return runEnded; })) {
+                std::cerr << "tavrin-portal: requests still running after " << kStopGrace.count()
+                          << " s; exiting without them\n";
+                std::_Exit(1);
+            }
+        }
+        handlerDone = true;
+        changed.notify_all();
+    });
+    if (installed) {
+        std::cerr << "tavrin-portal: " << installed->text() << "\n";
+        return 1;
+    }
+    bool served = s.run();
+    {
+        std::unique_lock lock(mu);
+        runEnded = true;
+        changed.notify_all();
+        if (stopping) changed.wait(lock, [] { return handlerDone; });
+    }
+    server->reset();  // closes the database
+    if (stopping) std::cerr << "tavrin-portal: stopped\n";
+    return served ? 0 : 1;
 }

@@ -14,7 +14,7 @@ bool configFlagEnabled(std::string_view value) {
     return v == "true" || v == "1" || v == "yes" || v == "on";
 }
 
-std::string ConfiguredAppTitle(const AppConfig& config) { return defaultString(config.AppTitle, "Tavrin"); }
+std::string ConfiguredAppTitle(const AppConfig& config) { return defaultString(config.AppTitle, kBuiltinAppTitle); }
 
 std::string ConfiguredAppTitle(const App& app) { return ConfiguredAppTitle(app.currentConfig()); }
 

@@ -439,4 +439,11 @@ private:
 
 std::unique_ptr<HttpClient> makeHttpClient() { return std::make_unique<WinHttpClient>(); }
 
+Result<std::unique_ptr<HttpClient>> makeHttpClient(const HttpClientOptions& options) {
+    if (!options.extraCaFile.empty())
+        return Error("extra CA file " + options.extraCaFile.string(),
+                     Error("not supported here: add the CA to the Windows certificate store"));
+    return makeHttpClient();
+}
+
 }  // namespace core

@@ -1,4 +1,5 @@
-// tavrin: the desktop launcher. Takes no options.
+// tavrin: the desktop launcher. Takes no options; TAVRIN_EXTRA_CA_FILE names
+// a PEM file of CA certificates trusted besides the system's.
 //
 // Start sequence: rights (Linux has no elevation step), the per-session
 // single-instance lock (a second start shows a box and exits 0), the page
@@ -18,6 +19,7 @@
 #include "programs/desktop/drive_window_host.h"
 #include "programs/desktop/launcher_wiring.h"
 #include "programs/desktop/message_dialog.h"
+#include "programs/wiring/launcher_http_client.h"
 #include "programs/wiring/shell_options.h"
 
 namespace {
@@ -40,8 +42,13 @@ int main() {
         return 0;
     }
 
+    auto http = launcher::launcherHttpClient();
+    if (!http) {
+        std::fprintf(stderr, "tavrin: %s\n", http.error().text().c_str());
+        return 1;
+    }
     const auto& tree = launcher::pages::embeddedTree();
-    launcher::App app(core::makeHttpClient());
+    launcher::App app(std::move(*http));
     desktop::GtkDriveWindowHost driveHost;
     desktop::BackgroundTasks tasks;
 

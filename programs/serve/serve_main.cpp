@@ -1,6 +1,6 @@
 // tavrin-serve: the whole launcher served to an ordinary browser on loopback.
 //
-//   tavrin-serve [--port N] [--secret S]
+//   tavrin-serve [--port N] [--secret S] [--extra-ca FILE]
 //
 // Listens on 127.0.0.1 only (a free port without --port or with 0). Once it
 // listens, prints exactly one line to standard output, the address that signs
@@ -22,19 +22,23 @@
 #include "launcher/shell/loopback_server.h"
 #include "launcher/shell/request_guard.h"
 #include "platform/signals.h"
+#include "programs/wiring/launcher_http_client.h"
 #include "programs/wiring/shell_options.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tavrin-serve [--port N] [--secret S]\n"
-    "  --port N    listen on 127.0.0.1:N (default 0: a free port)\n"
-    "  --secret S  the secret every request must present (default: random);\n"
-    "              1 to 256 characters of A-Z a-z 0-9 - . _ ~\n";
+    "usage: tavrin-serve [--port N] [--secret S] [--extra-ca FILE]\n"
+    "  --port N         listen on 127.0.0.1:N (default 0: a free port)\n"
+    "  --secret S       the secret every request must present (default: random);\n"
+    "                   1 to 256 characters of A-Z a-z 0-9 - . _ ~\n"
+    "  --extra-ca FILE  PEM CA certificates trusted for HTTPS besides the system's\n"
+    "                   (default: the environment variable TAVRIN_EXTRA_CA_FILE)\n";
 
 struct ServeArgs {
     int port = 0;
     std::string secret;
+    std::string extraCa;
     bool help = false;
 };
 
@@ -53,7 +57,8 @@ core::Result<ServeArgs> parseArgs(int argc, char** argv) {
             value = arg.substr(eq + 1);
             inlineValue = true;
         }
-        if (name != "--port" && name != "--secret") return core::Error("unknown argument " + std::string(arg));
+        if (name != "--port" && name != "--secret" && name != "--extra-ca")
+            return core::Error("unknown argument " + std::string(arg));
         if (!inlineValue) {
             if (i + 1 >= argc) return core::Error(std::string(name) + " needs a value");
             value = argv[++i];
@@ -64,6 +69,9 @@ core::Result<ServeArgs> parseArgs(int argc, char** argv) {
             if (ec != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535)
                 return core::Error("--port needs a number from 0 to 65535");
             out.port = port;
+        } else if (name == "--extra-ca") {
+            if (value.empty()) return core::Error("--extra-ca needs a file");
+            out.extraCa = std::string(value);
         } else {
             if (!shell::isUsableSecret(value))
                 return core::Error("--secret needs 1 to 256 characters of A-Z a-z 0-9 - . _ ~");
@@ -114,7 +122,12 @@ int main(int argc, char** argv) {
         secret = std::move(*generated);
     }
 
-    launcher::App app(core::makeHttpClient());
+    auto http = launcher::launcherHttpClient(args->extraCa);
+    if (!http) {
+        std::cerr << "tavrin-serve: " << http.error().text() << "\n";
+        return 2;
+    }
+    launcher::App app(std::move(*http));
     shell::LoopbackServer server;
     ServerSlot slot(server);
     auto installed = platform::onTerminationRequest([] {

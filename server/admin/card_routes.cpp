@@ -38,7 +38,7 @@ std::optional<Reply> readForm(const core::Json& body, CardForm& f) {
 }
 
 Reply list(Services& s) {
-    auto rows = s.db.query("SELECT id, card_key, card_name, rate, status FROM cards ORDER BY id");
+    auto rows = s.cards.all();
     if (!rows) return serverError();
     core::Json items = core::Json::array();
     for (const auto& r : *rows) items.push_back(cardJson(r));
@@ -51,9 +51,8 @@ Reply create(Services& s, Ctx& c) {
     CardForm f;
     if (auto bad = readForm(*body, f)) return *bad;
     if (!f.key || !f.name || f.name->empty()) return fail(400, "Vui lòng nhập tên và mã loại thẻ");
-    auto r = s.db.run("INSERT INTO cards(card_key, card_name, rate, status) VALUES (?, ?, ?, ?)",
-                      {*f.key, *f.name, f.rate.value_or(100), f.status.value_or(0)});
-    if (!r) return fail(409, "Mã thẻ đã tồn tại");
+    if (s.cards.create({*f.key, *f.name, f.rate.value_or(100), f.status.value_or(0)}))
+        return fail(409, "Mã thẻ đã tồn tại");
     s.log.record(c.actor(), "create_card", "Thêm loại thẻ " + *f.key, c.address());
     return ok({{"message", "Đã thêm loại thẻ"}});
 }
@@ -65,14 +64,13 @@ Reply update(Services& s, Ctx& c) {
     if (!body) return badJson();
     CardForm f;
     if (auto bad = readForm(*body, f)) return *bad;
-    auto cur = s.db.one("SELECT id, card_key, card_name, rate, status FROM cards WHERE id = ?", {*id});
+    auto cur = s.cards.byId(*id);
     if (!cur) return serverError();
     if (!*cur) return notFound("loại thẻ");
     const db::Row& old = **cur;
-    auto r = s.db.run("UPDATE cards SET card_key = ?, card_name = ?, rate = ?, status = ? WHERE id = ?",
-                      {f.key.value_or(old.text("card_key")), f.name.value_or(old.text("card_name")),
-                       f.rate.value_or(old.integer("rate")), f.status.value_or(old.integer("status")), *id});
-    if (!r) return fail(409, "Mã thẻ đã tồn tại");
+    if (s.cards.update(*id, {f.key.value_or(old.text("card_key")), f.name.value_or(old.text("card_name")),
+                             f.rate.value_or(old.integer("rate")), f.status.value_or(old.integer("status"))}))
+        return fail(409, "Mã thẻ đã tồn tại");
     s.log.record(c.actor(), "update_card", "Sửa loại thẻ #" + std::to_string(*id), c.address());
     return ok({{"message", "Đã cập nhật loại thẻ"}});
 }
@@ -80,9 +78,9 @@ Reply update(Services& s, Ctx& c) {
 Reply remove(Services& s, Ctx& c) {
     auto id = parseInteger(c.param(1));
     if (!id) return notFound("loại thẻ");
-    auto r = s.db.run("DELETE FROM cards WHERE id = ?", {*id});
+    auto r = s.cards.remove(*id);
     if (!r) return serverError();
-    if (*r == 0) return notFound("loại thẻ");
+    if (!*r) return notFound("loại thẻ");
     s.log.record(c.actor(), "delete_card", "Xoá loại thẻ #" + std::to_string(*id), c.address());
     return ok({{"message", "Đã xoá"}});
 }

@@ -22,26 +22,22 @@ Reply dashboard(Services& s) {
     int64_t dayStart = duration_cast<seconds>(today.time_since_epoch()).count();
     int64_t month = duration_cast<seconds>(monthStart.time_since_epoch()).count();
 
-    auto figures = s.db.one(
-        "SELECT (SELECT COUNT(*) FROM users) AS total_users, "
-        "(SELECT COUNT(*) FROM users WHERE n_ext_point = 1) AS active_users, "
-        "(SELECT COUNT(*) FROM transactions WHERE created_at >= ?) AS today_tx, "
-        "(SELECT COALESCE(SUM(amount_actual), 0) FROM transactions WHERE status = 1 AND updated_at >= ?) AS revenue",
-        {dayStart, month});
-    auto recent = s.db.query(std::string("SELECT ") + payments::kTxColumns +
-                             " FROM transactions t ORDER BY t.id DESC LIMIT 10");
-    if (!figures || !*figures || !recent) return serverError();
+    auto totalUsers = s.users.count();
+    auto activeUsers = s.users.countActive();
+    auto todayTx = s.transactions.countCreatedSince(dayStart);
+    auto revenue = s.transactions.revenueSince(month);
+    auto recent = s.transactions.latest(10);
+    if (!totalUsers || !activeUsers || !todayTx || !revenue || !recent) return serverError();
     core::Json rows = core::Json::array();
     for (const auto& r : *recent) {
         core::Json j = payments::transactionJson(r, s.now());
         j["status"] = r.integer("status");
         rows.push_back(j);
     }
-    const auto& f = **figures;
-    return ok({{"totalUsers", f.integer("total_users")},
-               {"activeUsers", f.integer("active_users")},
-               {"todayTransactions", f.integer("today_tx")},
-               {"monthlyRevenue", f.integer("revenue")},
+    return ok({{"totalUsers", *totalUsers},
+               {"activeUsers", *activeUsers},
+               {"todayTransactions", *todayTx},
+               {"monthlyRevenue", *revenue},
                {"recentTransactions", rows}});
 }
 

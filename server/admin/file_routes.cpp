@@ -15,7 +15,7 @@ namespace portal {
 namespace {
 
 Reply list(Services& s) {
-    auto rows = s.db.query("SELECT id, name, stored_path, size, created_at FROM files ORDER BY id DESC");
+    auto rows = s.files.all();
     if (!rows) return serverError();
     core::Json items = core::Json::array();
     for (const auto& r : *rows)
@@ -46,9 +46,7 @@ Reply upload(Services& s, Ctx& c) {
     std::string name = displayName(file.filename);
     auto saved = s.uploads.save("files", media::safeExtension(name), file.content);
     if (!saved) return serverError();
-    auto r = s.db.run("INSERT INTO files(name, stored_path, size, created_at) VALUES (?, ?, ?, ?)",
-                      {name, saved->publicPath, saved->size, s.now()});
-    if (!r) return serverError();
+    if (s.files.add(name, saved->publicPath, saved->size, s.now())) return serverError();
     s.log.record(c.actor(), "upload_file", "Tải lên file " + name, c.address());
     return ok({{"message", "Upload thành công"}, {"file", {{"Name", name}, {"Path", saved->publicPath}}}});
 }
@@ -56,14 +54,14 @@ Reply upload(Services& s, Ctx& c) {
 Reply remove(Services& s, Ctx& c) {
     auto id = parseInteger(c.param(1));
     if (!id) return notFound("file");
-    auto row = s.db.one("SELECT name, stored_path FROM files WHERE id = ?", {*id});
+    auto row = s.files.byId(*id);
     if (!row) return serverError();
     if (!*row) return notFound("file");
     if (auto local = s.uploads.localPathOf((*row)->text("stored_path"))) {
         std::error_code ec;
         std::filesystem::remove(*local, ec);
     }
-    if (!s.db.run("DELETE FROM files WHERE id = ?", {*id})) return serverError();
+    if (s.files.remove(*id)) return serverError();
     s.log.record(c.actor(), "delete_file", "Xoá file " + (*row)->text("name"), c.address());
     return ok({{"message", "Đã xoá"}});
 }

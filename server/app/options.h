@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/connection_limits.h"
+#include "server/http/client_address.h"
 #include "server/update/update_signer.h"
 
 namespace portal {
@@ -21,6 +23,11 @@ struct PortalOptions {
     std::vector<std::string> allowOrigins;  // besides loopback origins
     bool allowPrivateFetch = false;          // image fetch-by-link may reach private addresses
     std::string publicUrl;                   // origin used for absolute links; empty: from the Host header
+    // Peers whose X-Forwarded-For / X-Real-IP / X-Forwarded-Proto are
+    // believed (the reverse proxies in front); none by default.
+    TrustedProxies trustedProxies;
+    // GET /metrics on its own address instead of the API's; port 0 picks one.
+    std::optional<std::pair<std::string, int>> metricsListen;
 
     int64_t playerAccessTtl = 7 * 24 * 3600;
     int64_t playerRefreshTtl = 30 * 24 * 3600;

@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "platform/http_server.h"
+#include "server/app/health.h"
 #include "server/app/route_families.h"
 #include "server/auth/password.h"
 #include "server/db/schema.h"
@@ -20,7 +21,30 @@ namespace portal {
 
 namespace fs = std::filesystem;
 
-PortalServer::~PortalServer() = default;
+namespace {
+
+// When the request this worker thread serves began (its head was in); the
+// pre-routing step sets it, the logger, which runs after the answer's last
+// byte on the same thread, reads and clears it. Unset for a request refused
+// before routing (a malformed head).
+thread_local std::chrono::steady_clock::time_point tRequestBegan{};
+
+void serveMetrics(Services& s, const platform::HttpServer& http, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(s.metrics.render(http.openConnections()), "text/plain; version=0.0.4; charset=utf-8");
+}
+
+}  // namespace
+
+PortalServer::~PortalServer() { stopMetrics(); }
+
+void PortalServer::stopMetrics() {
+    if (!metricsThread_.joinable()) return;
+    // httplib ignores a stop that comes before its accept loop runs.
+    while (!metricsHttp_->is_running() && !metricsEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    metricsHttp_->stop();
+    metricsThread_.join();
+}
 
 core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions opt) {
     auth::initCrypto();
@@ -40,9 +64,9 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     fs::path dbFile = opt.dataDir / "portal.db";
     auto database = db::Database::open(dbFile);
     if (!database) return core::Error("open database", database.error());
+    if (auto schema = db::upgradeSchema(**database); !schema) return core::Error(dbFile.string(), schema.error());
     // The database holds password hashes and the sealed secrets: owner only.
     fs::permissions(dbFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    if (auto st = db::createSchema(**database)) return *st;
 
     auto box = auth::SecretBox::open(opt.dataDir / "secret.key");
     if (!box) return box.error();
@@ -51,9 +75,9 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     p->services_ = std::make_unique<Services>(std::move(opt), std::move(*database), std::move(*box));
     // A folder without any admin account is new (or its first start failed
     // before committing): the demo world is created in one transaction.
-    auto admins = p->services_->db.one("SELECT COUNT(*) AS n FROM admins");
-    if (!admins || !*admins) return core::Error("read accounts");
-    if ((*admins)->integer("n") == 0 && p->services_->opt.seedDemo) {
+    auto admins = p->services_->admins.count();
+    if (!admins) return core::Error("read accounts", admins.error());
+    if (*admins == 0 && p->services_->opt.seedDemo) {
         auto seeded = demo::createDemoWorld(*p->services_);
         if (!seeded) return core::Error("create demo world", seeded.error());
         p->notice_ = *seeded;
@@ -64,6 +88,12 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     p->http_ = std::make_unique<platform::HttpServer>(
         o.connections, [n = std::max<size_t>(1, o.workerThreads)] { return new httplib::ThreadPool(n); });
     p->installRoutes();
+    if (o.metricsListen) {
+        p->metricsHttp_ = std::make_unique<httplib::Server>();
+        p->metricsHttp_->Get("/metrics", [raw = p.get()](const httplib::Request&, httplib::Response& res) {
+            serveMetrics(*raw->services_, *raw->http_, res);
+        });
+    }
     return p;
 }
 
@@ -74,7 +104,39 @@ void PortalServer::installRoutes() {
     http.set_payload_max_length(maxBody);
     http.set_read_timeout(30, 0);
     http.set_write_timeout(30, 0);
-    installCors(http, CorsPolicy(s.opt.allowOrigins));
+    http.set_pre_routing_handler([cors = CorsPolicy(s.opt.allowOrigins)](const httplib::Request& req,
+                                                                        httplib::Response& res) {
+        tRequestBegan = std::chrono::steady_clock::now();
+        return applyCors(cors, req, res) ? httplib::Server::HandlerResponse::Handled
+                                         : httplib::Server::HandlerResponse::Unhandled;
+    });
+    http.set_logger([&s](const httplib::Request& req, const httplib::Response& res) {
+        std::optional<double> seconds;
+        if (tRequestBegan != std::chrono::steady_clock::time_point{})
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tRequestBegan).count();
+        tRequestBegan = {};
+        s.metrics.requestServed(req.path, res.status, seconds);
+    });
+    // For a load balancer or the service manager: 200 when the database
+    // answers and the data folder takes a new file, else 503 naming what failed.
+    http.Get("/healthz", [&s](const httplib::Request&, httplib::Response& res) {
+        core::Json checks = core::Json::object();
+        bool healthy = true;
+        auto record = [&](const char* name, const core::Status& st) {
+            checks[name] = st ? st->text() : "ok";
+            healthy = healthy && !st;
+        };
+        record("database", checkDatabase(s.db));
+        record("dataFolder", checkWritable(s.opt.dataDir));
+        res.status = healthy ? 200 : 503;
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(core::dumpJson({{"status", healthy ? "ok" : "failing"}, {"checks", checks}}),
+                        "application/json; charset=utf-8");
+    });
+    if (!s.opt.metricsListen)
+        http.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+            serveMetrics(*services_, *http_, res);
+        });
     http.Get("/uploads/.*", [&s](const httplib::Request& req, httplib::Response& res) {
         media::serveUpload(s.uploads, req, res);
     });
@@ -108,7 +170,9 @@ void PortalServer::installRoutes() {
                         "application/json; charset=utf-8");
     });
 
-    Router r(http, "/api", [&s](const std::string& token) { return s.sessions.resolveAccess(token); });
+    Router r(
+        http, "/api", [&s](const std::string& token) { return s.sessions.resolveAccess(token); },
+        [&s](const httplib::Request& req) { return s.clientAddress(req); });
     registerPlayerAuthRoutes(r, s);
     registerAdminAuthRoutes(r, s);
     registerWebSettingRoutes(r, s);
@@ -144,12 +208,25 @@ core::Result<int> PortalServer::bind() {
         port_ = o.port;
     }
     http_->widenBacklog();
+    if (metricsHttp_) {
+        const auto& [host, port] = *o.metricsListen;
+        metricsPort_ = port == 0 ? metricsHttp_->bind_to_any_port(host) : (metricsHttp_->bind_to_port(host, port) ? port : -1);
+        if (metricsPort_ <= 0) return core::Error("cannot listen for metrics on " + host + ":" + std::to_string(port));
+    }
     return port_;
 }
 
+size_t PortalServer::openConnections() const { return http_->openConnections(); }
+
 bool PortalServer::run() {
     runState_ = RunState::starting;
+    if (metricsPort_ > 0 && !metricsThread_.joinable())
+        metricsThread_ = std::thread([this] {
+            metricsHttp_->listen_after_bind();
+            metricsEnded_ = true;
+        });
     bool ok = stopAsked_ || http_->listen_after_bind();
+    stopMetrics();
     runState_ = RunState::ended;
     return ok;
 }

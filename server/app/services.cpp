@@ -19,13 +19,19 @@ Services::Services(PortalOptions options, std::unique_ptr<db::Database> database
       registrations(opt.clock, auth::LoginThrottle::Limits{0, 10, 3600}),
       settings(db),
       uploads(opt.dataDir / "uploads"),
-      log(db, opt.clock) {}
+      log(db, opt.clock),
+      users(db),
+      admins(db),
+      news(db),
+      transactions(db),
+      cards(db),
+      files(db) {}
 
 std::string Services::publicOrigin(const httplib::Request& req) const {
     if (!core::isBlank(opt.publicUrl)) return core::trimSpaceAndSlashes(opt.publicUrl);
     std::string host = req.get_header_value("Host");
     if (host.empty()) host = opt.host + ":" + std::to_string(opt.port);
-    return "http://" + host;
+    return (opt.trustedProxies.forwardedHttps(req) ? "https://" : "http://") + host;
 }
 
 }  // namespace portal

@@ -5,7 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "server/app/metrics.h"
 #include "server/app/options.h"
+#include "server/admin/card_store.h"
+#include "server/admin/file_store.h"
+#include "server/auth/admin_store.h"
 #include "server/auth/login_throttle.h"
 #include "server/auth/password.h"
 #include "server/auth/secret_box.h"
@@ -13,7 +17,10 @@
 #include "server/db/database.h"
 #include "server/logs/activity_log.h"
 #include "server/media/upload_store.h"
+#include "server/news/news_store.h"
+#include "server/payments/transaction_store.h"
 #include "server/settings/settings_store.h"
+#include "server/users/user_store.h"
 
 namespace httplib {
 struct Request;
@@ -35,10 +42,21 @@ struct Services {
     settings::SettingsStore settings;
     media::UploadStore uploads;
     logs::ActivityLog log;
+    Metrics metrics;
+    // The stores: every read and write of the database goes through one.
+    users::UserStore users;
+    auth::AdminStore admins;
+    news::NewsStore news;
+    payments::TransactionStore transactions;
+    admin::CardStore cards;
+    admin::FileStore files;
 
     int64_t now() const { return opt.clock(); }
-    // The origin absolute links use: --public-url, else "http://" + Host.
+    // The origin absolute links use: --public-url, else "http://" + Host
+    // ("https://" when a trusted proxy says the client came over https).
     std::string publicOrigin(const httplib::Request& req) const;
+    // Who sent `req` (see server/http/client_address.h).
+    std::string clientAddress(const httplib::Request& req) const { return opt.trustedProxies.clientAddress(req); }
 };
 
 }  // namespace portal

@@ -30,21 +30,23 @@ Reply login(Services& s, Ctx& c) {
     if (!f.ok()) return invalidField(f.firstBad());
     std::string name = core::trim(*username);
     if (name.empty() || password->empty()) return fail(400, "Vui lòng nhập tài khoản và mật khẩu");
-    if (!s.throttle.begin(kThrottleScope, name, c.address()))
+    if (!s.throttle.begin(kThrottleScope, name, c.address())) {
+        s.metrics.signInRefused(Metrics::Refusal::Throttled);
         return fail(429, "Bạn đã đăng nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
-    auto row = s.db.one("SELECT id, username, password_hash, created_at, last_login_at FROM admins WHERE username = ?",
-                        {name});
+    }
+    auto row = s.admins.byName(name);
     if (!row) return serverError();
     bool good = *row ? s.hasher.verify((*row)->text("password_hash"), *password) : s.hasher.verifyUnknown(*password);
     if (!good) {
         s.log.record(name, "admin_login_failed", "Đăng nhập admin thất bại", c.address());
+        s.metrics.signInRefused(Metrics::Refusal::WrongPassword);
         return fail(401, "Sai tài khoản hoặc mật khẩu");
     }
     s.throttle.succeeded(kThrottleScope, name, c.address());
     int64_t id = (*row)->integer("id");
     auto tokens = s.sessions.open(Principal::Kind::Admin, id, adminTtl(s));
     if (!tokens) return serverError();
-    s.db.run("UPDATE admins SET last_login_at = ? WHERE id = ?", {s.now(), id});
+    s.admins.setLastLogin(id, s.now());
     s.log.record((*row)->text("username"), "admin_login", "Admin đăng nhập", c.address());
     return ok({{"message", "Đăng nhập thành công"},
                {"admin", adminJson(**row)},
@@ -54,7 +56,7 @@ Reply login(Services& s, Ctx& c) {
 }
 
 Reply me(Services& s, Ctx& c) {
-    auto row = s.db.one("SELECT id, username, created_at, last_login_at FROM admins WHERE id = ?", {c.who->id});
+    auto row = s.admins.byId(c.who->id);
     if (!row) return serverError();
     if (!*row) return fail(401, "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại");
     return ok({{"admin", adminJson(**row)}});
@@ -87,13 +89,13 @@ Reply changePassword(Services& s, Ctx& c) {
     if (next->size() < 8) return fail(400, "Mật khẩu mới phải có ít nhất 8 ký tự");
     if (!s.throttle.begin(kThrottleScope, c.who->name, c.address()))
         return fail(429, "Bạn đã nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
-    auto row = s.db.one("SELECT password_hash FROM admins WHERE id = ?", {c.who->id});
-    if (!row || !*row) return serverError();
-    if (!s.hasher.verify((*row)->text("password_hash"), *current)) return fail(400, "Mật khẩu hiện tại không đúng");
+    auto stored = s.admins.passwordHash(c.who->id);
+    if (!stored || !*stored) return serverError();
+    if (!s.hasher.verify(**stored, *current)) return fail(400, "Mật khẩu hiện tại không đúng");
     s.throttle.succeeded(kThrottleScope, c.who->name, c.address());
     auto hash = s.hasher.hash(*next);
     if (!hash) return serverError();
-    if (!s.db.run("UPDATE admins SET password_hash = ? WHERE id = ?", {*hash, c.who->id})) return serverError();
+    if (s.admins.setPasswordHash(c.who->id, *hash)) return serverError();
     s.sessions.revokeOthers(Principal::Kind::Admin, c.who->id, c.who->sessionId);
     s.log.record(c.actor(), "admin_change_password", "Admin đổi mật khẩu", c.address());
     return ok({{"message", "Đã đổi mật khẩu admin"}});

@@ -24,22 +24,28 @@ Reply login(Services& s, Ctx& c) {
     if (!f.ok()) return invalidField(f.firstBad());
     std::string name = core::trim(*account);
     if (name.empty() || password->empty()) return fail(400, "Vui lòng nhập tài khoản và mật khẩu");
-    if (!s.throttle.begin(kThrottleScope, name, c.address()))
+    if (!s.throttle.begin(kThrottleScope, name, c.address())) {
+        s.metrics.signInRefused(Metrics::Refusal::Throttled);
         return fail(429, "Bạn đã đăng nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
+    }
 
-    auto row = s.db.one("SELECT id, password_hash, n_ext_point FROM users WHERE account = ?", {name});
+    auto row = s.users.credentials(name);
     if (!row) return serverError();
     bool good = *row ? s.hasher.verify((*row)->text("password_hash"), *password) : s.hasher.verifyUnknown(*password);
     if (!good) {
         s.log.record(name, "login_failed", "Đăng nhập thất bại", c.address());
+        s.metrics.signInRefused(Metrics::Refusal::WrongPassword);
         return fail(401, "Sai tài khoản hoặc mật khẩu");
     }
-    if ((*row)->integer("n_ext_point") == 0) return fail(403, "Tài khoản đã bị khoá");
+    if ((*row)->integer("n_ext_point") == 0) {
+        s.metrics.signInRefused(Metrics::Refusal::Locked);
+        return fail(403, "Tài khoản đã bị khoá");
+    }
     s.throttle.succeeded(kThrottleScope, name, c.address());
     int64_t id = (*row)->integer("id");
     auto tokens = s.sessions.open(Principal::Kind::Player, id, {s.opt.playerAccessTtl, s.opt.playerRefreshTtl});
     if (!tokens) return serverError();
-    auto user = s.db.one(std::string("SELECT ") + users::kUserColumns + " FROM users WHERE id = ?", {id});
+    auto user = s.users.byId(id);
     if (!user || !*user) return serverError();
     s.log.record((*user)->text("account"), "login", "Người chơi đăng nhập", c.address());
     return ok({{"message", "Đăng nhập thành công"},
@@ -67,24 +73,27 @@ Reply registerAccount(Services& s, Ctx& c) {
     if (!users::validEmail(mail)) return fail(400, "Email không hợp lệ");
     if (!tel.empty() && !users::validPhone(tel)) return fail(400, "Số điện thoại không hợp lệ");
 
-    auto exists = s.db.one("SELECT id FROM users WHERE account = ?", {name});
+    auto exists = s.users.idOf(name);
     if (!exists) return serverError();
     if (*exists) return fail(409, "Tài khoản đã tồn tại");
     if (!s.registrations.begin(kRegisterScope, name, c.address()))
         return fail(429, "Bạn đã đăng ký quá nhiều tài khoản, vui lòng thử lại sau");
     auto hash = s.hasher.hash(*password);
     if (!hash) return serverError();
-    auto r = s.db.run(
-        "INSERT INTO users(account, password_hash, password2_hash, email, phone, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?)",
-        {name, *hash, *hash, mail, tel, s.now()});
-    if (!r) return fail(409, "Tài khoản đã tồn tại");
+    users::NewUser u;
+    u.account = name;
+    u.passwordHash = u.password2Hash = *hash;
+    u.email = mail;
+    u.phone = tel;
+    u.createdAt = s.now();
+    if (s.users.create(u)) return fail(409, "Tài khoản đã tồn tại");
     s.log.record(name, "register", "Đăng ký tài khoản mới", c.address());
+    s.metrics.registered();
     return ok({{"message", "Đăng ký thành công"}});
 }
 
 Reply me(Services& s, Ctx& c) {
-    auto user = s.db.one(std::string("SELECT ") + users::kUserColumns + " FROM users WHERE id = ?", {c.who->id});
+    auto user = s.users.byId(c.who->id);
     if (!user) return serverError();
     if (!*user) return fail(401, "Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại");
     return ok({{"user", users::userJson(**user)}});

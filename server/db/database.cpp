@@ -131,6 +131,62 @@ int64_t Database::lastInsertId() {
     return sqlite3_last_insert_rowid(h_);
 }
 
+core::Result<int64_t> Database::schemaVersion() {
+    auto row = one("PRAGMA user_version");
+    if (!row) return core::Error("read schema version", row.error());
+    if (!*row) return core::Error("read schema version: no answer");
+    return (*row)->integer("user_version");
+}
+
+core::Status Database::setSchemaVersion(int64_t version) {
+    // PRAGMA takes no bound parameters; the value is a number, never text.
+    if (auto st = execScript("PRAGMA user_version = " + std::to_string(version)))
+        return core::Error("stamp schema version", *st);
+    return std::nullopt;
+}
+
+core::Result<bool> Database::hasTable(const std::string& name) {
+    auto row = one("SELECT 1 AS found FROM sqlite_master WHERE type = 'table' AND name = ?", {name});
+    if (!row) return row.error();
+    return row->has_value();
+}
+
+core::Status Database::checkIntegrity() {
+    auto rows = query("PRAGMA integrity_check");
+    if (!rows) return core::Error("integrity check", rows.error());
+    if (rows->size() == 1 && rows->front().text("integrity_check") == "ok") return std::nullopt;
+    std::string found;
+    for (const auto& r : *rows) found += (found.empty() ? "" : "; ") + r.text("integrity_check");
+    return core::Error("integrity check: " + found);
+}
+
+core::Status Database::snapshotTo(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) return core::Error("snapshot: " + file.string() + " already exists");
+    sqlite3* out = nullptr;
+    int rc = sqlite3_open_v2(file.string().c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> outGuard(out, sqlite3_close_v2);
+    if (rc != SQLITE_OK) return core::Error("snapshot: open " + file.string() + ": " + sqlite3_errstr(rc));
+    // One step over all pages runs inside one read transaction of the source:
+    // in WAL mode writers carry on meanwhile and the copy is one snapshot.
+    // Only this connection's own statements wait for the lock.
+    std::lock_guard lk(mu_);
+    sqlite3_backup* b = sqlite3_backup_init(out, "main", h_, "main");
+    if (!b) return core::Error(std::string("snapshot: ") + sqlite3_errmsg(out));
+    rc = sqlite3_backup_step(b, -1);
+    int fin = sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) return core::Error(std::string("snapshot: copy: ") + sqlite3_errstr(rc));
+    if (fin != SQLITE_OK) return core::Error(std::string("snapshot: finish: ") + sqlite3_errmsg(out));
+    // The copy stands alone: one file, no write-ahead log beside it.
+    char* err = nullptr;
+    if (sqlite3_exec(out, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "sqlite error";
+        sqlite3_free(err);
+        return core::Error("snapshot: " + msg);
+    }
+    return std::nullopt;
+}
+
 core::Status Database::transaction(const std::function<core::Status()>& fn) {
     std::lock_guard lk(mu_);
     // The outermost unit is a transaction; one begun inside it is a savepoint,

@@ -59,6 +59,20 @@ public:
     core::Result<std::optional<Row>> one(std::string_view sql, const std::vector<Value>& params = {});
     int64_t lastInsertId();
 
+    // The schema version stamped in the file (0 for a file that never had
+    // one), and stamping a new one; the stamp is part of the transaction it
+    // is made in.
+    core::Result<int64_t> schemaVersion();
+    core::Status setSchemaVersion(int64_t version);
+    core::Result<bool> hasTable(const std::string& name);
+    // The engine's own consistency check of the whole file.
+    core::Status checkIntegrity();
+
+    // Copies one consistent snapshot of the whole database into `file` (which
+    // must not exist) while other connections go on writing: the copy holds
+    // every transaction committed before it began and none after.
+    core::Status snapshotTo(const std::filesystem::path& file);
+
     // Runs `fn` inside BEGIN IMMEDIATE ... COMMIT; a returned error or an
     // exception rolls back. The lock is held throughout. A transaction begun
     // inside another is a savepoint of it: its failure takes back only its own

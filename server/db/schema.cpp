@@ -1,10 +1,18 @@
 #include "server/db/schema.h"
 
+#include <array>
+
 namespace db {
 
 namespace {
 // Times are Unix seconds (UTC). Amounts are whole VND.
-constexpr const char* kSchema = R"SQL(
+//
+// Version 1 is the schema as it stood before versions were stamped, kept
+// byte for byte: files made then hold these tables with user_version 0, and
+// every statement creates only what is missing, so adopting such a file
+// re-creates nothing. Later versions are plain changes appended below; an
+// applied migration is never edited.
+constexpr const char* kVersion1 = R"SQL(
 CREATE TABLE IF NOT EXISTS users (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   account TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -127,11 +135,16 @@ CREATE TABLE IF NOT EXISTS logs (
   created_at INTEGER NOT NULL
 );
 )SQL";
+
+constexpr std::array<Migration, 1> kMigrations{{
+    {1, "portal tables", kVersion1},
+}};
 }  // namespace
 
-core::Status createSchema(Database& db) {
-    if (auto st = db.execScript(kSchema)) return core::Error("create schema", *st);
-    return std::nullopt;
-}
+std::span<const Migration> portalMigrations() { return kMigrations; }
+
+int64_t portalSchemaVersion() { return kMigrations.back().version; }
+
+core::Result<MigrationReport> upgradeSchema(Database& db) { return migrate(db, portalMigrations(), "users"); }
 
 }  // namespace db

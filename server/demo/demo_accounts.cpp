@@ -24,14 +24,10 @@ core::Result<std::string> createDemoAccounts(portal::Services& s) {
     if (!adminHash) return adminHash.error();
     auto playerHash = s.hasher.hash(playerPassword);
     if (!playerHash) return playerHash.error();
-    auto a = s.db.run("INSERT INTO admins(username, password_hash, created_at) VALUES ('admin', ?, ?)",
-                      {*adminHash, s.now()});
-    if (!a) return core::Error("create admin", a.error());
-    auto p = s.db.run(
-        "INSERT INTO users(account, password_hash, password2_hash, email, phone, n_ext_point1, n_ext_point2, "
-        "tien_that, created_at) VALUES ('demo', ?, ?, 'demo@tavrin.example', '0912345678', 500, 20, 0, ?)",
-        {*playerHash, *playerHash, s.now()});
-    if (!p) return core::Error("create demo player", p.error());
+    if (auto e = s.admins.create("admin", *adminHash, s.now())) return core::Error("create admin", *e);
+    if (auto e = s.users.create({"demo", *playerHash, *playerHash, "demo@tavrin.example", "0912345678", 1, 500, 20,
+                                 s.now()}))
+        return core::Error("create demo player", *e);
     return notice;
 }
 

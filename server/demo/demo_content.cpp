@@ -129,21 +129,18 @@ core::Status news(portal::Services& s) {
     for (const auto& p : kPosts) {
         std::string file = std::string(p.slug) + ".svg";
         if (auto e = writeFile(dir / file, landscapeSvg(1200, 630, p.art, p.title, "Tavrin"))) return e;
-        auto r = s.db.run(
-            "INSERT INTO news_posts(title, slug, category, image, link, description, content, is_hot, is_active, "
-            "created_at, updated_at) VALUES (?, ?, ?, ?, '', ?, ?, ?, 1, ?, ?)",
-            {std::string(p.title), std::string(p.slug), std::string(p.category), "/uploads/demo/" + file,
-             std::string(p.description), std::string(p.content), int64_t(p.hot), t, t});
+        auto r = s.news.createPost({p.title, p.slug, p.category, "/uploads/demo/" + file, "", p.description,
+                                    p.content, int64_t(p.hot), 1},
+                                   t, t);
         if (!r) return r.error();
         t += 86400;
     }
     int64_t order = 1;
     for (const auto& b : kBanners) {
         if (auto e = writeFile(dir / b.file, landscapeSvg(1200, 500, b.art, b.title, b.subtitle))) return e;
-        auto r = s.db.run(
-            "INSERT INTO banners(title, image, link, sort_order, is_active, created_at) VALUES (?, ?, ?, ?, 1, ?)",
-            {std::string(b.title), std::string("/uploads/demo/") + b.file,
-             std::string("/tin-tuc/bai-viet?slug=") + b.linkSlug, order++, s.now()});
+        auto r = s.news.createBanner({b.title, std::string("/uploads/demo/") + b.file,
+                                      std::string("/tin-tuc/bai-viet?slug=") + b.linkSlug, order++, 1},
+                                     s.now());
         if (!r) return r.error();
     }
     return std::nullopt;
@@ -156,9 +153,7 @@ core::Status payments(portal::Services& s) {
         {"HUYENVU", "Thẻ Huyền Vũ", 90, 1},
     };
     for (const auto& [key, name, rate, status] : cards) {
-        auto r = s.db.run("INSERT INTO cards(card_key, card_name, rate, status) VALUES (?, ?, ?, ?)",
-                          {std::string(key), std::string(name), rate, status});
-        if (!r) return r.error();
+        if (auto e = s.cards.create({key, name, rate, status})) return e;
     }
     payments::PaymentSettings p;
     p.bankCode = "DEMO";

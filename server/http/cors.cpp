@@ -24,30 +24,28 @@ bool CorsPolicy::allows(const std::string& origin) const {
     return u->host == "127.0.0.1" || u->host == "localhost" || u->host == "[::1]";
 }
 
-void installCors(httplib::Server& server, CorsPolicy policy) {
-    server.set_pre_routing_handler([policy](const httplib::Request& req, httplib::Response& res) {
-        std::string origin = req.get_header_value("Origin");
-        bool allowed = !origin.empty() && policy.allows(origin);
-        if (allowed) {
-            res.set_header("Access-Control-Allow-Origin", origin);
-            res.set_header("Access-Control-Allow-Credentials", "true");
-            res.set_header("Vary", "Origin");
-        }
-        if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
-        if (!allowed) {
-            res.status = 403;
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        res.status = 204;
-        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
-        std::string asked = req.get_header_value("Access-Control-Request-Headers");
-        res.set_header("Access-Control-Allow-Headers",
-                       asked.empty() ? "Authorization, Content-Type, x-refresh-token, Cache-Control" : asked);
-        if (req.get_header_value("Access-Control-Request-Private-Network") == "true")
-            res.set_header("Access-Control-Allow-Private-Network", "true");
-        res.set_header("Access-Control-Max-Age", "600");
-        return httplib::Server::HandlerResponse::Handled;
-    });
+bool applyCors(const CorsPolicy& policy, const httplib::Request& req, httplib::Response& res) {
+    std::string origin = req.get_header_value("Origin");
+    bool allowed = !origin.empty() && policy.allows(origin);
+    if (allowed) {
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Access-Control-Allow-Credentials", "true");
+        res.set_header("Vary", "Origin");
+    }
+    if (req.method != "OPTIONS") return false;
+    if (!allowed) {
+        res.status = 403;
+        return true;
+    }
+    res.status = 204;
+    res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+    std::string asked = req.get_header_value("Access-Control-Request-Headers");
+    res.set_header("Access-Control-Allow-Headers",
+                   asked.empty() ? "Authorization, Content-Type, x-refresh-token, Cache-Control" : asked);
+    if (req.get_header_value("Access-Control-Request-Private-Network") == "true")
+        res.set_header("Access-Control-Allow-Private-Network", "true");
+    res.set_header("Access-Control-Max-Age", "600");
+    return true;
 }
 
 }  // namespace portal

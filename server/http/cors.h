@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace httplib {
-class Server;
-}
+struct Request;
+struct Response;
+}  // namespace httplib
 
 namespace portal {
 
@@ -23,8 +24,9 @@ private:
     std::vector<std::string> extra_;
 };
 
-// Installs the pre-routing step that adds the CORS headers and answers
-// OPTIONS preflights with 204.
-void installCors(httplib::Server& server, CorsPolicy policy);
+// The server's pre-routing step for CORS: adds the headers and answers
+// OPTIONS preflights (204, or 403 for an origin not allowed); true when it
+// answered the request.
+bool applyCors(const CorsPolicy& policy, const httplib::Request& req, httplib::Response& res);
 
 }  // namespace portal

@@ -27,8 +27,6 @@ std::optional<std::string> Ctx::query(const std::string& name) const {
 
 std::string Ctx::header(const std::string& name) const { return req.get_header_value(name.c_str()); }
 
-std::string Ctx::address() const { return req.remote_addr; }
-
 std::string Ctx::bearerToken() const {
     std::string h = core::trim(header("Authorization"));
     if (h.size() > 7 && core::iequals(h.substr(0, 7), "bearer ")) return core::trim(h.substr(7));
@@ -67,9 +65,9 @@ void Router::rawGet(const std::string& pattern,
 }
 
 void Router::add(const char* method, const std::string& pattern, Access access, Handler h) {
-    auto wrapped = [access, h = std::move(h), resolve = resolve_](const httplib::Request& req,
-                                                                  httplib::Response& res) {
-        Ctx c(req);
+    auto wrapped = [access, h = std::move(h), resolve = resolve_, address = clientAddress_](
+                       const httplib::Request& req, httplib::Response& res) {
+        Ctx c(req, address(req));
         try {
             if (auto refused = authenticate(c, access, resolve)) return send(res, *refused);
             send(res, h(c));

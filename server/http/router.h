@@ -33,7 +33,8 @@ struct Principal {
 // Request context handed to every handler.
 class Ctx {
 public:
-    Ctx(const httplib::Request& r) : req(r) {}
+    // `clientAddress`: who sent the request (see client_address.h).
+    Ctx(const httplib::Request& r, std::string clientAddress) : req(r), address_(std::move(clientAddress)) {}
 
     const httplib::Request& req;
     std::optional<Principal> who;
@@ -44,22 +45,32 @@ public:
     std::string param(size_t i) const;
     std::optional<std::string> query(const std::string& name) const;
     std::string header(const std::string& name) const;
-    std::string address() const;
+    // The client's address: the peer, or whom a trusted proxy names. What
+    // limits count and logs record.
+    const std::string& address() const { return address_; }
     // The bearer token of the Authorization header, or empty.
     std::string bearerToken() const;
     // Who the log names for this request: account, admin name or "system".
     std::string actor() const;
+
+private:
+    std::string address_;
 };
 
 using Handler = std::function<Reply(Ctx&)>;
 // Resolves an access token to its owner; nullopt for unknown, expired or
 // revoked tokens. Must be thread-safe.
 using TokenResolver = std::function<std::optional<Principal>(const std::string& token)>;
+// The client address of a request. Must be thread-safe.
+using AddressResolver = std::function<std::string(const httplib::Request&)>;
 
 class Router {
 public:
-    Router(httplib::Server& server, std::string apiRoot, TokenResolver resolver)
-        : server_(server), root_(std::move(apiRoot)), resolve_(std::move(resolver)) {}
+    Router(httplib::Server& server, std::string apiRoot, TokenResolver resolver, AddressResolver clientAddress)
+        : server_(server),
+          root_(std::move(apiRoot)),
+          resolve_(std::move(resolver)),
+          clientAddress_(std::move(clientAddress)) {}
 
     void get(const std::string& pattern, Access access, Handler h) { add("GET", pattern, access, std::move(h)); }
     void post(const std::string& pattern, Access access, Handler h) { add("POST", pattern, access, std::move(h)); }
@@ -75,6 +86,7 @@ private:
     httplib::Server& server_;
     std::string root_;
     TokenResolver resolve_;
+    AddressResolver clientAddress_;
 };
 
 }  // namespace portal

@@ -16,6 +16,10 @@ public:
     // a lost log line must not fail the request it describes.
     void record(const std::string& actor, const std::string& action, const std::string& detail,
                 const std::string& address = "");
+    // The newest `limit` entries, those whose actor, action or detail
+    // contains `q` when it is not empty; rows carry `id`, `actor`, `action`,
+    // `detail`, `created_at`.
+    core::Result<db::Rows> latest(const std::string& q, int64_t limit);
 
 private:
     db::Database& db_;

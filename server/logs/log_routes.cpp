@@ -2,7 +2,6 @@
 // actor, action or detail contains `q`.
 #include "core/text.h"
 #include "server/app/route_families.h"
-#include "server/db/like_pattern.h"
 #include "server/users/user_json.h"
 
 namespace portal {
@@ -11,13 +10,7 @@ namespace {
 
 Reply list(Services& s, Ctx& c) {
     std::string q = core::trim(c.query("q").value_or(""));
-    std::string sql = "SELECT id, actor, action, detail, created_at FROM logs";
-    std::vector<db::Value> params;
-    if (!q.empty()) {
-        sql += " WHERE actor LIKE ?1 ESCAPE '\\' OR action LIKE ?1 ESCAPE '\\' OR detail LIKE ?1 ESCAPE '\\'";
-        params.push_back(containsPattern(q));
-    }
-    auto rows = s.db.query(sql + " ORDER BY id DESC LIMIT 200", params);
+    auto rows = s.log.latest(q, 200);
     if (!rows) return serverError();
     core::Json items = core::Json::array();
     for (const auto& r : *rows)

@@ -25,12 +25,8 @@ std::optional<Reply> readForm(const core::Json& body, BannerForm& f) {
     return std::nullopt;
 }
 
-core::Result<std::optional<db::Row>> load(Services& s, int64_t id) {
-    return s.db.one(std::string("SELECT ") + news::kBannerColumns + " FROM banners WHERE id = ?", {id});
-}
-
 Reply list(Services& s) {
-    auto rows = s.db.query(std::string("SELECT ") + news::kBannerColumns + " FROM banners ORDER BY sort_order, id");
+    auto rows = s.news.banners(false);
     if (!rows) return serverError();
     core::Json items = core::Json::array();
     for (const auto& r : *rows) items.push_back(news::bannerJson(r));
@@ -43,14 +39,14 @@ Reply create(Services& s, Ctx& c) {
     BannerForm f;
     if (auto bad = readForm(*body, f)) return *bad;
     if (core::isBlank(f.image.value_or(""))) return fail(400, "Vui lòng nhập URL hình ảnh");
-    auto r = s.db.run(
-        "INSERT INTO banners(title, image, link, sort_order, is_active, created_at) VALUES (?, ?, ?, ?, ?, ?)",
-        {core::trim(f.title.value_or("")), core::trim(*f.image), core::trim(f.link.value_or("")),
-         f.sortOrder.value_or(0), int64_t(f.isActive.value_or(true)), s.now()});
-    if (!r) return serverError();
-    int64_t id = s.db.lastInsertId();
+    auto created = s.news.createBanner({core::trim(f.title.value_or("")), core::trim(*f.image),
+                                        core::trim(f.link.value_or("")), f.sortOrder.value_or(0),
+                                        int64_t(f.isActive.value_or(true))},
+                                       s.now());
+    if (!created) return serverError();
+    int64_t id = *created;
     s.log.record(c.actor(), "create_banner", "Tạo banner #" + std::to_string(id), c.address());
-    auto row = load(s, id);
+    auto row = s.news.banner(id);
     if (!row || !*row) return serverError();
     return ok({{"message", "Đã tạo banner"}, {"item", news::bannerJson(**row)}});
 }
@@ -62,18 +58,18 @@ Reply update(Services& s, Ctx& c) {
     if (!body) return badJson();
     BannerForm f;
     if (auto bad = readForm(*body, f)) return *bad;
-    auto cur = load(s, *id);
+    auto cur = s.news.banner(*id);
     if (!cur) return serverError();
     if (!*cur) return notFound("banner");
     const db::Row& old = **cur;
-    auto r = s.db.run("UPDATE banners SET title = ?, image = ?, link = ?, sort_order = ?, is_active = ? WHERE id = ?",
-                      {f.title ? core::trim(*f.title) : old.text("title"),
-                       f.image ? core::trim(*f.image) : old.text("image"),
-                       f.link ? core::trim(*f.link) : old.text("link"), f.sortOrder.value_or(old.integer("sort_order")),
-                       f.isActive ? int64_t(*f.isActive) : old.integer("is_active"), *id});
-    if (!r) return serverError();
+    if (s.news.updateBanner(*id, {f.title ? core::trim(*f.title) : old.text("title"),
+                                  f.image ? core::trim(*f.image) : old.text("image"),
+                                  f.link ? core::trim(*f.link) : old.text("link"),
+                                  f.sortOrder.value_or(old.integer("sort_order")),
+                                  f.isActive ? int64_t(*f.isActive) : old.integer("is_active")}))
+        return serverError();
     s.log.record(c.actor(), "update_banner", "Sửa banner #" + std::to_string(*id), c.address());
-    auto row = load(s, *id);
+    auto row = s.news.banner(*id);
     if (!row || !*row) return serverError();
     return ok({{"message", "Đã cập nhật banner"}, {"item", news::bannerJson(**row)}});
 }
@@ -81,9 +77,9 @@ Reply update(Services& s, Ctx& c) {
 Reply remove(Services& s, Ctx& c) {
     auto id = parseInteger(c.param(1));
     if (!id) return notFound("banner");
-    auto r = s.db.run("DELETE FROM banners WHERE id = ?", {*id});
+    auto r = s.news.removeBanner(*id);
     if (!r) return serverError();
-    if (*r == 0) return notFound("banner");
+    if (!*r) return notFound("banner");
     s.log.record(c.actor(), "delete_banner", "Xoá banner #" + std::to_string(*id), c.address());
     return ok({{"message", "Đã xoá"}});
 }

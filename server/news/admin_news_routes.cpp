@@ -54,11 +54,7 @@ std::optional<Reply> readForm(const core::Json& body, bool creating, PostForm& f
 // free; an empty one is made from the title with a numeric suffix if needed.
 core::Result<std::optional<std::string>> pickSlug(Services& s, const std::string& wanted, const std::string& title,
                                                   int64_t selfId) {
-    auto taken = [&](const std::string& slug) -> core::Result<bool> {
-        auto r = s.db.one("SELECT id FROM news_posts WHERE slug = ? AND id <> ?", {slug, selfId});
-        if (!r) return r.error();
-        return r->has_value();
-    };
+    auto taken = [&](const std::string& slug) { return s.news.slugTaken(slug, selfId); };
     if (!wanted.empty()) {
         auto t = taken(wanted);
         if (!t) return t.error();
@@ -76,7 +72,7 @@ core::Result<std::optional<std::string>> pickSlug(Services& s, const std::string
 }
 
 Reply list(Services& s) {
-    auto rows = s.db.query(std::string("SELECT ") + news::kPostColumns + " FROM news_posts ORDER BY id DESC");
+    auto rows = s.news.allPosts();
     if (!rows) return serverError();
     core::Json posts = core::Json::array();
     for (const auto& r : *rows) posts.push_back(news::postJson(r, true));
@@ -91,16 +87,14 @@ Reply create(Services& s, Ctx& c) {
     auto slug = pickSlug(s, f.slug.value_or(""), *f.title, 0);
     if (!slug) return serverError();
     if (!*slug) return fail(409, "Slug đã tồn tại");
-    auto r = s.db.run(
-        "INSERT INTO news_posts(title, slug, category, image, link, description, content, is_hot, is_active, "
-        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {*f.title, **slug, f.category.value_or("tin-tuc"), f.image.value_or(""), f.link.value_or(""),
-         f.description.value_or(""), f.content.value_or(""), int64_t(f.isHot.value_or(false)),
-         int64_t(f.isActive.value_or(true)), s.now(), s.now()});
-    if (!r) return serverError();
-    int64_t id = s.db.lastInsertId();
+    auto created = s.news.createPost({*f.title, **slug, f.category.value_or("tin-tuc"), f.image.value_or(""),
+                                      f.link.value_or(""), f.description.value_or(""), f.content.value_or(""),
+                                      int64_t(f.isHot.value_or(false)), int64_t(f.isActive.value_or(true))},
+                                     s.now(), s.now());
+    if (!created) return serverError();
+    int64_t id = *created;
     s.log.record(c.actor(), "create_post", "Tạo bài viết #" + std::to_string(id) + ": " + *f.title, c.address());
-    auto row = s.db.one(std::string("SELECT ") + news::kPostColumns + " FROM news_posts WHERE id = ?", {id});
+    auto row = s.news.post(id);
     if (!row || !*row) return serverError();
     return ok({{"message", "Đã tạo bài viết"}, {"post", news::postJson(**row, true)}});
 }
@@ -112,7 +106,7 @@ Reply update(Services& s, Ctx& c) {
     if (!body) return badJson();
     PostForm f;
     if (auto bad = readForm(*body, false, f)) return *bad;
-    auto cur = s.db.one(std::string("SELECT ") + news::kPostColumns + " FROM news_posts WHERE id = ?", {*id});
+    auto cur = s.news.post(*id);
     if (!cur) return serverError();
     if (!*cur) return notFound("bài viết");
     const db::Row& old = **cur;
@@ -121,16 +115,15 @@ Reply update(Services& s, Ctx& c) {
     auto slug = pickSlug(s, wanted, title, *id);
     if (!slug) return serverError();
     if (!*slug) return fail(409, "Slug đã tồn tại");
-    auto r = s.db.run(
-        "UPDATE news_posts SET title = ?, slug = ?, category = ?, image = ?, link = ?, description = ?, content = ?, "
-        "is_hot = ?, is_active = ?, updated_at = ? WHERE id = ?",
-        {title, **slug, f.category.value_or(old.text("category")), f.image.value_or(old.text("image")),
-         f.link.value_or(old.text("link")), f.description.value_or(old.text("description")),
-         f.content.value_or(old.text("content")), f.isHot ? int64_t(*f.isHot) : old.integer("is_hot"),
-         f.isActive ? int64_t(*f.isActive) : old.integer("is_active"), s.now(), *id});
-    if (!r) return serverError();
+    if (s.news.updatePost(*id,
+                          {title, **slug, f.category.value_or(old.text("category")), f.image.value_or(old.text("image")),
+                           f.link.value_or(old.text("link")), f.description.value_or(old.text("description")),
+                           f.content.value_or(old.text("content")), f.isHot ? int64_t(*f.isHot) : old.integer("is_hot"),
+                           f.isActive ? int64_t(*f.isActive) : old.integer("is_active")},
+                          s.now()))
+        return serverError();
     s.log.record(c.actor(), "update_post", "Sửa bài viết #" + std::to_string(*id), c.address());
-    auto row = s.db.one(std::string("SELECT ") + news::kPostColumns + " FROM news_posts WHERE id = ?", {*id});
+    auto row = s.news.post(*id);
     if (!row || !*row) return serverError();
     return ok({{"message", "Đã cập nhật bài viết"}, {"post", news::postJson(**row, true)}});
 }
@@ -138,9 +131,9 @@ Reply update(Services& s, Ctx& c) {
 Reply remove(Services& s, Ctx& c) {
     auto id = parseInteger(c.param(1));
     if (!id) return notFound("bài viết");
-    auto r = s.db.run("DELETE FROM news_posts WHERE id = ?", {*id});
+    auto r = s.news.removePost(*id);
     if (!r) return serverError();
-    if (*r == 0) return notFound("bài viết");
+    if (!*r) return notFound("bài viết");
     s.log.record(c.actor(), "delete_post", "Xoá bài viết #" + std::to_string(*id), c.address());
     return ok({{"message", "Đã xoá"}});
 }

@@ -7,10 +7,6 @@
 
 namespace news {
 
-inline constexpr const char* kPostColumns =
-    "id, title, slug, category, image, link, description, content, is_hot, is_active, created_at";
-inline constexpr const char* kBannerColumns = "id, title, image, link, sort_order, is_active, created_at";
-
 bool validCategory(const std::string& c);  // tin-tuc, su-kien, tinh-nang, huong-dan, cong-dong
 const char* categoryLabel(const std::string& c);
 

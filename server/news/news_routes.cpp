@@ -20,9 +20,7 @@ Reply postList(Services& s, const db::Rows& rows) {
 Reply latest(Services& s, Ctx& c) {
     Paging pg;
     if (auto bad = readPaging(c, pg, 100)) return *bad;
-    auto rows = s.db.query(std::string("SELECT ") + news::kPostColumns +
-                               " FROM news_posts WHERE is_active = 1 ORDER BY id DESC LIMIT ?",
-                           {pg.limit});
+    auto rows = s.news.published("", pg.limit);
     if (!rows) return serverError();
     return postList(s, *rows);
 }
@@ -32,16 +30,13 @@ Reply byCategory(Services& s, Ctx& c) {
     Paging pg;
     if (auto bad = readPaging(c, pg, 100)) return *bad;
     if (!news::validCategory(category)) return ok({{"posts", core::Json::array()}});
-    auto rows = s.db.query(std::string("SELECT ") + news::kPostColumns +
-                               " FROM news_posts WHERE is_active = 1 AND category = ? ORDER BY id DESC LIMIT ?",
-                           {category, pg.limit});
+    auto rows = s.news.published(category, pg.limit);
     if (!rows) return serverError();
     return postList(s, *rows);
 }
 
 Reply banners(Services& s) {
-    auto rows = s.db.query(std::string("SELECT ") + news::kBannerColumns +
-                           " FROM banners WHERE is_active = 1 ORDER BY sort_order, id");
+    auto rows = s.news.banners(true);
     if (!rows) return serverError();
     core::Json list = core::Json::array();
     for (const auto& r : *rows) list.push_back(news::bannerJson(r));
@@ -51,22 +46,16 @@ Reply banners(Services& s) {
 Reply detail(Services& s, Ctx& c) {
     std::string id = core::trim(c.query("id").value_or(""));
     std::string slug = core::trim(c.query("slug").value_or(""));
-    db::Value key;
-    std::string where;
+    core::Result<std::optional<db::Row>> row = std::optional<db::Row>();
     if (!id.empty()) {
         auto n = parseInteger(id);
         if (!n) return invalidField("id");
-        where = "id = ?";
-        key = *n;
+        row = s.news.publishedById(*n);
     } else if (!slug.empty()) {
-        where = "slug = ?";
-        key = slug;
+        row = s.news.publishedBySlug(slug);
     } else {
         return fail(400, "Thiếu mã bài viết");
     }
-    auto row = s.db.one(std::string("SELECT ") + news::kPostColumns + " FROM news_posts WHERE is_active = 1 AND " +
-                            where,
-                        {key});
     if (!row) return serverError();
     if (!*row) return fail(404, "Không tìm thấy bài viết");
     return ok({{"post", news::postJson(**row, true)}});

@@ -60,7 +60,7 @@ Reply callback(Services& s, Ctx& c) {
 
     Outcome outcome;
     auto st = s.db.transaction([&]() -> core::Status {
-        auto seen = s.db.one("SELECT id FROM payment_events WHERE reference_code = ?", {ref});
+        auto seen = s.transactions.eventSeen(ref);
         if (!seen) return seen.error();
         if (*seen) {
             outcome = {"duplicate", "Giao dịch đã được xử lý trước đó"};
@@ -74,9 +74,7 @@ Reply callback(Services& s, Ctx& c) {
             outcome = {"wrong_account", "Sai tài khoản nhận"};
         } else {
             std::string haystack = alnumUpper(*content);
-            auto open = s.db.query(
-                "SELECT id, user_id, amount_requested, game_amount, bonus_amount, credit_column, transfer_content, "
-                "trans_id FROM transactions WHERE type = 'bank' AND status = 0 ORDER BY id");
+            auto open = s.transactions.openOrders();
             if (!open) return open.error();
             for (auto& r : *open)
                 if (!r.text("transfer_content").empty() &&
@@ -87,34 +85,23 @@ Reply callback(Services& s, Ctx& c) {
             if (!order) outcome = {"unmatched", "Không tìm thấy đơn phù hợp"};
         }
         if (order && *amount != order->integer("amount_requested")) {
-            auto u = s.db.run(
-                "UPDATE transactions SET status = 3, amount_actual = ?, reference_code = ?, updated_at = ? WHERE id = ?",
-                {*amount, ref, s.now(), order->integer("id")});
-            if (!u) return u.error();
+            if (auto e = s.transactions.settle(order->integer("id"), payments::kWrongAmount, *amount, ref, s.now()))
+                return e;
             outcome = {"wrong_amount", "Sai số tiền, đơn chờ xử lý thủ công"};
         } else if (order) {
-            auto u = s.db.run(
-                "UPDATE transactions SET status = 1, amount_actual = ?, reference_code = ?, updated_at = ? WHERE id = ?",
-                {*amount, ref, s.now(), order->integer("id")});
-            if (!u) return u.error();
+            if (auto e = s.transactions.settle(order->integer("id"), payments::kSuccess, *amount, ref, s.now()))
+                return e;
             int64_t credit = order->integer("game_amount") + order->integer("bonus_amount");
-            // The column name selects one of two fixed statements; it never becomes SQL text.
-            const char* sql = order->text("credit_column") == "nExtPoint2"
-                                  ? "UPDATE users SET n_ext_point2 = n_ext_point2 + ?, tien_that = tien_that + ? WHERE id = ?"
-                                  : "UPDATE users SET n_ext_point1 = n_ext_point1 + ?, tien_that = tien_that + ? WHERE id = ?";
-            auto cr = s.db.run(sql, {credit, *amount, order->integer("user_id")});
-            if (!cr) return cr.error();
+            auto balance = order->text("credit_column") == "nExtPoint2" ? users::Balance::Point2 : users::Balance::Point1;
+            if (auto e = s.users.credit(order->integer("user_id"), balance, credit, *amount)) return e;
             outcome = {"credited", "Đã cộng " + std::to_string(credit) + " vào tài khoản"};
         }
-        auto ev = s.db.run(
-            "INSERT INTO payment_events(reference_code, content, amount, account_number, transaction_id, outcome, "
-            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-            {ref, *content, *amount, accountNo, order ? db::Value(order->integer("id")) : db::Value(nullptr),
-             outcome.code, s.now()});
-        if (!ev) return ev.error();
-        return std::nullopt;
+        payments::PaymentEvent ev{ref, *content, accountNo, outcome.code, *amount, std::nullopt};
+        if (order) ev.transactionId = order->integer("id");
+        return s.transactions.recordEvent(ev, s.now());
     });
     if (st) return serverError();
+    if (outcome.code == "credited") s.metrics.paymentCredited(*amount);
     if (outcome.code != "duplicate")
         s.log.record("sepay", "payment_callback", ref + ": " + outcome.code + " (" + std::to_string(*amount) + " VNĐ)",
                      c.address());

@@ -98,6 +98,10 @@ TEST_F(PaymentsTest, BankOrderThroughCallbackCreditsOnce) {
     EXPECT_EQ(again->status, 200);
     EXPECT_EQ(body(again)["outcome"], "duplicate");
     EXPECT_EQ(demoPoint2(), before + 11);
+    // Counted before the answer went out (the counter is bumped in the handler).
+    auto metrics = get("/metrics")->body;
+    EXPECT_NE(metrics.find("\ntavrin_portal_payments_credited_total 1\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("\ntavrin_portal_payments_credited_amount_total 100000\n"), std::string::npos);
 
     auto history = body(get("/api/payment/history?page=1&limit=20", player))["transactions"];
     ASSERT_FALSE(history.empty());

@@ -25,7 +25,7 @@ Reply config(Services& s) {
         amounts.push_back(r.amount);
     }
     core::Json cards = core::Json::array();
-    auto rows = s.db.query("SELECT card_key, card_name, rate, status FROM cards ORDER BY id");
+    auto rows = s.cards.all();
     if (!rows) return serverError();
     for (const auto& r : *rows)
         cards.push_back({{"cardKey", r.text("card_key")},
@@ -76,27 +76,25 @@ Reply submitCard(Services& s, Ctx& c) {
     if (!f.ok()) return invalidField(f.firstBad());
     auto p = payments::loadPaymentSettings(s.settings);
     if (!p.cardEnabled) return fail(403, "Chức năng nạp thẻ cào đang tắt");
-    auto card = s.db.one("SELECT card_key, rate FROM cards WHERE card_key = ? AND status = 0", {*type});
+    auto card = s.cards.open(*type);
     if (!card) return serverError();
     if (!*card) return fail(400, "Loại thẻ không hợp lệ hoặc đang bảo trì");
     std::string seri = core::trim(*serial), code = core::trim(*pin);
     if (!digitsBetween(seri, 5, 15)) return fail(400, "Số seri không hợp lệ");
     if (!digitsBetween(code, 5, 14)) return fail(400, "Mã thẻ không hợp lệ");
     if (*price < 10000) return fail(400, "Số tiền tối thiểu 10,000 VNĐ");
-    auto dup = s.db.one("SELECT id FROM transactions WHERE type = 'card' AND card_key = ? AND card_serial = ?",
-                        {*type, seri});
+    auto dup = s.transactions.cardSubmitted(*type, seri);
     if (!dup) return serverError();
     if (*dup) return fail(409, "Thẻ này đã được gửi trước đó");
     int64_t received = *price * (*card)->integer("rate", 100) / 100;
     auto credit = payments::convert(p.table, received, p.knb(), p.bonus);
     std::string transId = "THE" + auth::randomFrom("0123456789", 10);
-    auto r = s.db.run(
-        "INSERT INTO transactions(user_id, type, status, amount_requested, game_amount, bonus_amount, game_currency, "
-        "credit_column, trans_id, card_key, card_serial, card_pin, created_at, updated_at) "
-        "VALUES (?, 'card', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {c.who->id, *price, credit ? credit->base : 0, credit ? credit->bonus : 0, p.currency, p.creditColumn(),
-         transId, *type, seri, code, s.now(), s.now()});
-    if (!r) return serverError();
+    payments::NewCard submitted{{c.who->id, *price, credit ? credit->base : 0, credit ? credit->bonus : 0, p.currency,
+                            p.creditColumn(), transId},
+                           *type,
+                           seri,
+                           code};
+    if (s.transactions.addCard(submitted, s.now())) return serverError();
     s.log.record(c.actor(), "card_submit",
                  "Gửi thẻ " + *type + " mệnh giá " + std::to_string(*price) + " (" + transId + ")", c.address());
     return ok({{"message", "Đã gửi thẻ, vui lòng chờ hệ thống xử lý"}, {"transId", transId}});
@@ -122,23 +120,20 @@ Reply createOrder(Services& s, Ctx& c, const char* amountKey) {
 
     std::optional<db::Row> order;
     auto st = s.db.transaction([&]() -> core::Status {
-        auto closed = s.db.run(
-            "UPDATE transactions SET status = 2, updated_at = ? WHERE user_id = ? AND type = 'bank' AND status = 0",
-            {s.now(), c.who->id});
-        if (!closed) return closed.error();
+        if (auto e = s.transactions.closeOpenOrders(c.who->id, s.now())) return e;
         for (int attempt = 0; attempt < 5; ++attempt) {
             std::string content = "TAVRIN" + auth::randomFrom("ABCDEFGHJKLMNPQRSTUVWXYZ23456789", 8);
             std::string transId = "NH" + auth::randomFrom("0123456789", 12);
-            auto ins = s.db.run(
-                "INSERT INTO transactions(user_id, type, status, amount_requested, game_amount, bonus_amount, "
-                "game_currency, credit_column, trans_id, transfer_content, bank_key, expire_at, created_at, "
-                "updated_at) VALUES (?, 'bank', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {c.who->id, *amount, credit->base, credit->bonus, p.currency, p.creditColumn(), transId, content,
-                 std::string(kBankKey), s.now() + payments::kOrderLifetime, s.now(), s.now()});
+            payments::NewBankOrder o{
+                {c.who->id, *amount, credit->base, credit->bonus, p.currency, p.creditColumn(), transId},
+                content,
+                kBankKey,
+                s.now() + payments::kOrderLifetime};
+            auto ins = s.transactions.addBankOrder(o, s.now());
             if (!ins) continue;  // a random value collided; draw again
-            auto row = s.db.one(std::string("SELECT ") + payments::kTxColumns + " FROM transactions t WHERE t.id = ?",
-                                {s.db.lastInsertId()});
+            auto row = s.transactions.byId(*ins);
             if (!row) return row.error();
+            if (!*row) return core::Error("new order vanished");
             order = **row;
             return std::nullopt;
         }
@@ -154,10 +149,7 @@ Reply createOrder(Services& s, Ctx& c, const char* amountKey) {
 }
 
 Reply activeOrder(Services& s, Ctx& c) {
-    auto row = s.db.one(std::string("SELECT ") + payments::kTxColumns +
-                            " FROM transactions t WHERE t.user_id = ? AND t.type = 'bank' AND t.status = 0 "
-                            "AND t.expire_at > ? ORDER BY t.id DESC LIMIT 1",
-                        {c.who->id, s.now()});
+    auto row = s.transactions.activeOrder(c.who->id, s.now());
     if (!row) return serverError();
     if (!*row) return Reply{200, {{"success", false}, {"message", "Không có đơn chuyển khoản đang chờ"}}};
     return ok(payments::orderJson(**row, payments::loadPaymentSettings(s.settings)));
@@ -169,12 +161,9 @@ Reply cancelOrder(Services& s, Ctx& c) {
     Fields f(*body);
     auto transId = f.text("transId", true, 64);
     if (!f.ok()) return invalidField(f.firstBad());
-    auto r = s.db.run(
-        "UPDATE transactions SET status = 2, updated_at = ? "
-        "WHERE trans_id = ? AND user_id = ? AND type = 'bank' AND status = 0",
-        {s.now(), *transId, c.who->id});
+    auto r = s.transactions.cancelOrder(c.who->id, *transId, s.now());
     if (!r) return serverError();
-    if (*r == 0) return fail(404, "Không tìm thấy đơn đang chờ");
+    if (!*r) return fail(404, "Không tìm thấy đơn đang chờ");
     s.log.record(c.actor(), "bank_cancel", "Huỷ đơn chuyển khoản " + *transId, c.address());
     return ok({{"message", "Đã hủy mã chuyển khoản"}});
 }
@@ -182,14 +171,12 @@ Reply cancelOrder(Services& s, Ctx& c) {
 Reply history(Services& s, Ctx& c) {
     Paging pg;
     if (auto bad = readPaging(c, pg, 100)) return *bad;
-    auto rows = s.db.query(std::string("SELECT ") + payments::kTxColumns +
-                               " FROM transactions t WHERE t.user_id = ? ORDER BY t.id DESC LIMIT ? OFFSET ?",
-                           {c.who->id, pg.limit, pg.offset()});
-    auto total = s.db.one("SELECT COUNT(*) AS n FROM transactions WHERE user_id = ?", {c.who->id});
-    if (!rows || !total || !*total) return serverError();
+    auto rows = s.transactions.history(c.who->id, pg.limit, pg.offset());
+    auto total = s.transactions.countFor(c.who->id);
+    if (!rows || !total) return serverError();
     core::Json list = core::Json::array();
     for (const auto& r : *rows) list.push_back(payments::transactionJson(r, s.now()));
-    return ok({{"transactions", list}, {"total", (*total)->integer("n")}, {"page", pg.page}, {"limit", pg.limit}});
+    return ok({{"transactions", list}, {"total", *total}, {"page", pg.page}, {"limit", pg.limit}});
 }
 
 }  // namespace

@@ -14,11 +14,6 @@ enum TxStatus : int64_t { kPending = 0, kSuccess = 1, kFailed = 2, kWrongAmount 
 
 inline constexpr int64_t kOrderLifetime = 15 * 60;  // seconds a transfer order stays open
 
-inline constexpr const char* kTxColumns =
-    "t.id, t.user_id, t.type, t.status, t.amount_requested, t.amount_actual, t.game_amount, t.bonus_amount, "
-    "t.game_currency, t.trans_id, t.transfer_content, t.expire_at, t.card_key, t.created_at, "
-    "(SELECT account FROM users u WHERE u.id = t.user_id) AS account";
-
 // `ID`, `Account`, `UserID`, `type`, `status` (text; an unpaid bank order
 // past its expiry reads "2"), `amountRequested`, `amountActual`,
 // `gameAmount`, `bonusAmount`, `gameCurrency`, `transId`, `createdAt`.

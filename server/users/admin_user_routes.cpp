@@ -2,7 +2,6 @@
 // PATCH and DELETE /admin/users/<account>.
 #include "core/text.h"
 #include "server/app/route_families.h"
-#include "server/db/like_pattern.h"
 #include "server/http/fields.h"
 #include "server/http/paging.h"
 #include "server/users/user_json.h"
@@ -15,19 +14,11 @@ Reply list(Services& s, Ctx& c) {
     Paging pg;
     if (auto bad = readPaging(c, pg, 200)) return *bad;
     std::string q = core::trim(c.query("q").value_or(""));
-    std::string where = q.empty() ? "" : " WHERE account LIKE ? ESCAPE '\\' OR email LIKE ? ESCAPE '\\'";
-    std::vector<db::Value> params;
-    if (!q.empty()) params = {containsPattern(q), containsPattern(q)};
-    auto total = s.db.one("SELECT COUNT(*) AS n FROM users" + where, params);
-    params.push_back(pg.limit);
-    params.push_back(pg.offset());
-    auto rows = s.db.query(std::string("SELECT ") + users::kUserColumns + " FROM users" + where +
-                               " ORDER BY id LIMIT ? OFFSET ?",
-                           params);
-    if (!rows || !total || !*total) return serverError();
+    auto found = s.users.search(q, pg.limit, pg.offset());
+    if (!found) return serverError();
     core::Json list = core::Json::array();
-    for (const auto& r : *rows) list.push_back(users::userJson(r));
-    return ok({{"users", list}, {"total", (*total)->integer("n")}, {"page", pg.page}, {"limit", pg.limit}});
+    for (const auto& r : found->rows) list.push_back(users::userJson(r));
+    return ok({{"users", list}, {"total", found->total}, {"page", pg.page}, {"limit", pg.limit}});
 }
 
 struct UserForm {
@@ -70,12 +61,9 @@ Reply create(Services& s, Ctx& c) {
     if (u.password.value_or("").empty()) return fail(400, "Vui lòng nhập mật khẩu");
     auto hash = s.hasher.hash(*u.password);
     if (!hash) return serverError();
-    auto r = s.db.run(
-        "INSERT INTO users(account, password_hash, password2_hash, email, phone, n_ext_point, n_ext_point1, "
-        "n_ext_point2, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {account, *hash, *hash, u.email.value_or(""), u.phone.value_or(""), u.status.value_or(1),
-         u.point1.value_or(0), u.point2.value_or(0), s.now()});
-    if (!r) return fail(409, "Tài khoản đã tồn tại");
+    if (s.users.create({account, *hash, *hash, u.email.value_or(""), u.phone.value_or(""), u.status.value_or(1),
+                        u.point1.value_or(0), u.point2.value_or(0), s.now()}))
+        return fail(409, "Tài khoản đã tồn tại");
     s.log.record(c.actor(), "create_user", "Tạo user " + account, c.address());
     return ok({{"message", "Tạo user thành công"}});
 }
@@ -86,23 +74,21 @@ Reply update(Services& s, Ctx& c) {
     if (!body) return badJson();
     UserForm u;
     if (auto bad = readForm(*body, u)) return *bad;
-    auto cur = s.db.one(std::string("SELECT ") + users::kUserColumns + " FROM users WHERE account = ?", {account});
+    auto cur = s.users.byAccount(account);
     if (!cur) return serverError();
     if (!*cur) return notFound("user");
     const db::Row& old = **cur;
     int64_t id = old.integer("id");
     auto st = s.db.transaction([&]() -> core::Status {
-        auto r = s.db.run(
-            "UPDATE users SET email = ?, phone = ?, n_ext_point = ?, n_ext_point1 = ?, n_ext_point2 = ? WHERE id = ?",
-            {u.email.value_or(old.text("email")), u.phone.value_or(old.text("phone")),
-             u.status.value_or(old.integer("n_ext_point")), u.point1.value_or(old.integer("n_ext_point1")),
-             u.point2.value_or(old.integer("n_ext_point2")), id});
-        if (!r) return r.error();
+        if (auto e = s.users.update(id, {u.email.value_or(old.text("email")), u.phone.value_or(old.text("phone")),
+                                         u.status.value_or(old.integer("n_ext_point")),
+                                         u.point1.value_or(old.integer("n_ext_point1")),
+                                         u.point2.value_or(old.integer("n_ext_point2"))}))
+            return e;
         if (u.password && !u.password->empty()) {
             auto h = s.hasher.hash(*u.password);
             if (!h) return h.error();
-            auto p = s.db.run("UPDATE users SET password_hash = ? WHERE id = ?", {*h, id});
-            if (!p) return p.error();
+            if (auto e = s.users.setPasswordHash(id, *h)) return e;
         }
         return std::nullopt;
     });
@@ -116,21 +102,16 @@ Reply update(Services& s, Ctx& c) {
 
 Reply remove(Services& s, Ctx& c) {
     std::string account = c.param(1);
-    auto cur = s.db.one("SELECT id FROM users WHERE account = ?", {account});
+    auto cur = s.users.idOf(account);
     if (!cur) return serverError();
     if (!*cur) {
         // The console falls back to the id when a row has no account.
-        if (auto id = parseInteger(account)) cur = s.db.one("SELECT id FROM users WHERE id = ?", {*id});
-        if (!cur || !*cur) return notFound("user");
+        auto byId = parseInteger(account);
+        auto known = byId ? s.users.exists(*byId) : core::Result<bool>(false);
+        if (!known || !*known) return notFound("user");
+        *cur = *byId;
     }
-    int64_t id = (*cur)->integer("id");
-    auto st = s.db.transaction([&]() -> core::Status {
-        if (auto r = s.db.run("DELETE FROM sessions WHERE kind = 'player' AND subject_id = ?", {id}); !r)
-            return r.error();
-        if (auto r = s.db.run("DELETE FROM users WHERE id = ?", {id}); !r) return r.error();
-        return std::nullopt;
-    });
-    if (st) return serverError();
+    if (s.users.remove(**cur)) return serverError();
     s.log.record(c.actor(), "delete_user", "Xoá user " + account, c.address());
     return ok({{"message", "Đã xoá"}});
 }

@@ -19,7 +19,7 @@ Reply update(Services& s, Ctx& c) {
     auto pass1 = f.text("password1", false, 128);
     auto pass2 = f.text("password2", false, 128);
     if (!f.ok()) return invalidField(f.firstBad());
-    auto row = s.db.one("SELECT email, phone FROM users WHERE id = ?", {c.who->id});
+    auto row = s.users.contact(c.who->id);
     if (!row || !*row) return serverError();
 
     std::string mail = core::trim(email.value_or(""));
@@ -39,18 +39,16 @@ Reply update(Services& s, Ctx& c) {
 
     auto st = s.db.transaction([&]() -> core::Status {
         if (mailChange)
-            if (auto r = s.db.run("UPDATE users SET email = ? WHERE id = ?", {mail, c.who->id}); !r) return r.error();
+            if (auto e = s.users.setEmail(c.who->id, mail)) return e;
         if (!p1.empty()) {
             auto h = s.hasher.hash(p1);
             if (!h) return h.error();
-            if (auto r = s.db.run("UPDATE users SET password_hash = ? WHERE id = ?", {*h, c.who->id}); !r)
-                return r.error();
+            if (auto e = s.users.setPasswordHash(c.who->id, *h)) return e;
         }
         if (!p2.empty()) {
             auto h = s.hasher.hash(p2);
             if (!h) return h.error();
-            if (auto r = s.db.run("UPDATE users SET password2_hash = ? WHERE id = ?", {*h, c.who->id}); !r)
-                return r.error();
+            if (auto e = s.users.setPassword2Hash(c.who->id, *h)) return e;
         }
         return std::nullopt;
     });

@@ -8,10 +8,6 @@
 
 namespace users {
 
-// The columns every user answer is built from.
-inline constexpr const char* kUserColumns =
-    "id, account, email, phone, n_ext_point, n_ext_point1, n_ext_point2, tien_that, created_at";
-
 // A player record: `ID`, `Account`, `Email`, `Phone`, `Status`, `TienThat`,
 // `nExtPoint`, `nExtPoint1`, `nExtPoint2`, `createdAt` (ISO 8601 UTC).
 core::Json userJson(const db::Row& row);

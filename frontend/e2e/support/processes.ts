@@ -19,7 +19,7 @@ export interface Running {
   stop(): Promise<void>;
 }
 
-function run(program: string, args: string[], options: { cwd: string; env: NodeJS.ProcessEnv }): Running {
+export function run(program: string, args: string[], options: { cwd: string; env: NodeJS.ProcessEnv }): Running {
   const child = spawn(program, args, { cwd: options.cwd, env: options.env, stdio: ['ignore', 'pipe', 'pipe'] });
   let output = '';
   child.stdout?.on('data', (chunk: Buffer) => (output += chunk.toString('utf8')));
@@ -77,7 +77,8 @@ export interface Launcher extends Running {
   authUrl: string;
 }
 
-export async function startLauncher(root: string, portalApi: string): Promise<Launcher> {
+/** `env` adds to the launcher's environment (e.g. TAVRIN_EXTRA_CA_FILE). */
+export async function startLauncher(root: string, portalApi: string, env: NodeJS.ProcessEnv = {}): Promise<Launcher> {
   const dir = join(root, 'launcher');
   const home = join(root, 'home');
   mkdirSync(dir, { recursive: true });
@@ -87,7 +88,13 @@ export async function startLauncher(root: string, portalApi: string): Promise<La
   writeFileSync(join(dir, 'update.ini'), `${portalApi}\n`);
   const running = run(program, [], {
     cwd: dir,
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, '.local', 'share'), XDG_CONFIG_HOME: join(home, '.config') },
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_DATA_HOME: join(home, '.local', 'share'),
+      XDG_CONFIG_HOME: join(home, '.config'),
+      ...env,
+    },
   });
   let authUrl = '';
   await eventually('the address printed by tavrin-serve', () => {

@@ -1,0 +1,39 @@
+#include "server/app/health.h"
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <system_error>
+#include <thread>
+
+namespace portal {
+
+core::Status checkDatabase(db::Database& db) {
+    auto read = db.one("SELECT COUNT(*) AS n FROM sqlite_master");
+    if (!read) return core::Error("read", read.error());
+    // BEGIN IMMEDIATE takes the write lock: a read-only or locked-out file fails here.
+    if (auto write = db.transaction([] { return core::Status(); })) return core::Error("write lock", *write);
+    return std::nullopt;
+}
+
+core::Status checkWritable(const std::filesystem::path& folder) {
+    static std::atomic<unsigned> serial{0};
+    auto probe = folder / (".healthz-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "-" +
+                            std::to_string(serial++));
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        out << "ok";
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(probe, ec);
+            return core::Error("cannot write a file in " + folder.string());
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    if (ec) return core::Error("remove " + probe.string() + ": " + ec.message());
+    return std::nullopt;
+}
+
+}  // namespace portal
