@@ -5,7 +5,11 @@
 // three places of 1 MiB each: an insertion that shifts everything after it,
 // an overwrite, and an append. The host is a separate process (this program
 // with "--serve").
-// Usage: delta_update_bench [MIB]   (default 2048: the 2 GiB case)
+// A third run fetches only the changed part of the blocks at the edges of
+// each change (gameUpdateFineEdges); every figure is also given against the
+// bytes that changed.
+// Usage: delta_update_bench [MIB [KIB]]   (default 2048 MiB and changes of
+// 1024 KiB; "256 341" is a 256 MiB file with about 1 MiB changed in all)
 #include <httplib.h>
 
 #include <cstdlib>
@@ -145,13 +149,14 @@ int main(int argc, char** argv) {
     using namespace bench;
     if (argc == 4 && std::string(argv[1]) == "--serve") return serve(argv[2], argv[3]);
     const int64_t size = (argc > 1 ? std::atoll(argv[1]) : 2048) * kMiB;
+    const int64_t change = (argc > 2 ? std::atoll(argv[2]) : 1024) << 10;
 
     ScratchDir scratch("delta");
     const fs::path hostDir = scratch.path() / "host", oldFile = scratch.path() / "old.pak";
     fs::create_directories(hostDir / "data");
 
-    // The player's copy, and the new version: 1 MiB inserted at a quarter,
-    // 1 MiB overwritten at three fifths (of the new file), 1 MiB appended.
+    // The player's copy, and the new version: `change` bytes inserted at a
+    // quarter, overwritten at three fifths (of the new file), and appended.
     writeNoise(oldFile, uint64_t(size), 1);
     const fs::path newFile = hostDir / kRel;
     {
@@ -159,11 +164,11 @@ int main(int argc, char** argv) {
         std::ofstream out(newFile, std::ios::binary | std::ios::trunc);
         const int64_t insertAt = size / 4 + 12345, overwriteAt = size * 3 / 5 + 777;
         copyRange(old, 0, insertAt, out);
-        copyNoise(scratch.path(), kMiB, 2, out);
-        copyRange(old, insertAt, overwriteAt - kMiB - insertAt, out);
-        copyNoise(scratch.path(), kMiB, 3, out);
+        copyNoise(scratch.path(), change, 2, out);
+        copyRange(old, insertAt, overwriteAt - change - insertAt, out);
+        copyNoise(scratch.path(), change, 3, out);
         copyRange(old, overwriteAt, size - overwriteAt, out);
-        copyNoise(scratch.path(), kMiB, 4, out);
+        copyNoise(scratch.path(), change, 4, out);
     }
     const std::string hash = *game::sha256File(newFile);
     const int64_t newSize = int64_t(fs::file_size(newFile));
@@ -186,12 +191,13 @@ int main(int argc, char** argv) {
     const core::Json items = core::Json::array({core::Json{{"relPath", kRel}, {"hash", hash}}});
 
     // One update of the player's copy from `kind`; answers seconds and bytes.
-    auto run = [&](const char* kind) {
+    auto run = [&](const char* kind, bool fineEdges) {
         fs::remove_all(root);
         fs::create_directories(root / "data");
         fs::copy_file(oldFile, root / kRel);
         launcher::AppConfig config;
         config.GameUpdateHost = base + "/" + kind;
+        config.GameUpdateFineEdges = fineEdges ? "true" : "false";
         app.setConfig(config);
         counting.reset();
         double t = seconds([&] {
@@ -208,18 +214,24 @@ int main(int argc, char** argv) {
         }
         return std::pair<double, int64_t>(t, counting.received());
     };
-    auto [tWhole, bytesWhole] = run("plain");
-    auto [tDelta, bytesDelta] = run("delta");
+    auto [tWhole, bytesWhole] = run("plain", false);
+    auto [tDelta, bytesDelta] = run("delta", false);
+    auto [tFine, bytesFine] = run("delta", true);
     core::HttpRequest quit;
     quit.url = base + "/quit";
     (void)app.http().send(quit, core::CancelToken());
 
     const double mib = double(newSize) / kMiB;
-    std::printf("Delta update: %.0f MiB file, 1 MiB inserted + 1 MiB overwritten + 1 MiB appended\n", mib);
+    const double changed = double(3 * change);
+    std::printf("Delta update: %.0f MiB file, %lld KiB inserted + overwritten + appended each\n", mib,
+                static_cast<long long>(change >> 10));
     std::printf("  block index            %lld bytes (%.4f%% of the file), written in %.2f s\n",
                 static_cast<long long>(indexSize), 100.0 * double(indexSize) / double(newSize), tIndex);
     std::printf("  whole file (no index)  %.2f s  %lld bytes received\n", tWhole, static_cast<long long>(bytesWhole));
-    std::printf("  changed ranges         %.2f s  %lld bytes received\n", tDelta, static_cast<long long>(bytesDelta));
+    std::printf("  changed ranges         %.2f s  %lld bytes received, %.3f x the changed bytes\n", tDelta,
+                static_cast<long long>(bytesDelta), double(bytesDelta) / changed);
+    std::printf("  finer edges            %.2f s  %lld bytes received, %.3f x the changed bytes (target <= 1.1)\n",
+                tFine, static_cast<long long>(bytesFine), double(bytesFine) / changed);
     std::printf("  bytes ratio (delta / file): %.4f (target <= 0.02)\n", double(bytesDelta) / double(newSize));
     std::printf("  time ratio (delta / whole): %.2f (target <= 1.00)\n", tDelta / tWhole);
 }

@@ -68,6 +68,10 @@ public:
     // Streams the body to `sink`. A connection that ends before the announced
     // length is an error.
     virtual Result<HttpStreamResult> stream(const HttpRequest& request, const CancelToken& token, HttpSink& sink) = 0;
+    // Caps the body bytes per second that the running transfers receive
+    // together (shared evenly among them); 0 or less lifts the cap. Running
+    // transfers follow a change within a fraction of a second.
+    virtual void setReceiveLimit(int64_t bytesPerSecond) { (void)bytesPerSecond; }
 };
 
 // The platform's client: libcurl on Linux, WinHTTP on Windows.

@@ -5,8 +5,10 @@
 // deletes the part file; a failed disk write leaves it, as for any failed
 // write. Byte progress goes to a callback at most every 200 ms, plus once
 // when the last byte is in.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 
@@ -22,6 +24,23 @@ class Sha256;
 // server gave one).
 using ByteProgress = std::function<void(int64_t received, int64_t total)>;
 
+// Resuming: a transfer that drops or is stopped keeps "<target>.part" and a
+// note beside it ("<target>.part.resume": the key, the validator and the
+// length of the first answer). The next call with the same key asks only for
+// the rest, with Range and If-Range on that validator (the ETag when strong,
+// else Last-Modified). An answer of 200 (the file changed), a Content-Range
+// that does not continue the part file, a length that differs or a 416 start
+// again from byte 0. An answer without a validator or a length cannot be
+// resumed and behaves as without this option. Within one call, a transfer
+// that drops is asked again (from where it stopped) up to `retries` times,
+// waiting `backoff`, then twice as long each time.
+struct ResumeOptions {
+    // What the part file is a part of; a different key starts from byte 0.
+    std::string key;
+    int retries = 3;
+    std::chrono::milliseconds backoff{500};
+};
+
 struct PartFileDownload {
     HttpRequest request{};
     std::filesystem::path target{};
@@ -32,9 +51,19 @@ struct PartFileDownload {
     std::string htmlAnswerError{};
     ByteProgress progress{};
     // When set, every body byte goes into it as it is written, so a caller
-    // that verifies the file need not read it back.
+    // that verifies the file need not read it back (with resume, which may
+    // start over within a call, the finished part file is read once).
     Sha256* digest = nullptr;
+    // Off (the default): every call starts from byte 0 and a broken transfer
+    // deletes its part file.
+    std::optional<ResumeOptions> resume{};
+    // When set, told where each answer's body starts in the file: 0, or the
+    // size of the part file a resumed transfer goes on from.
+    std::function<void(int64_t offset)> onStart{};
 };
+
+// The note that makes "<part>" resumable.
+std::filesystem::path resumeNotePath(const std::filesystem::path& target);
 
 // Runs `download`. Errors: "download HTTP <status>" for a status of 400 or
 // more, the file errors "<op> <path>: <reason>", the client's own error for a

@@ -56,6 +56,15 @@ struct DownloadRig : GameRig {
         });
         s.Get("/slow", [this](const httplib::Request&, httplib::Response& res) { http.serveSlowly(res, 50'000'000); });
         s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/zip"); });
+        // 400,000 bytes in pieces over about 0.8 s: several byte records.
+        s.Get("/paced", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(400000, "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         std::string piece(std::min<size_t>(10000, 400000 - offset), 'p');
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                         return sink.write(piece.data(), piece.size());
+                                     });
+        });
     }
 
     core::Status get(const std::string& path, const fs::path& target, std::string* sha256Hex = nullptr) {
@@ -82,6 +91,27 @@ TEST(DownloadFile, StreamsToTheTargetWithByteProgress) {
                                 {"downloaded", 600000},
                                 {"total", 600000},
                                 {"message", "Đang tải: 585.94 KB/585.94 KB"}}));
+}
+
+TEST(DownloadFile, SpeedAndTimeLeftOnlyWhenTheOperatorShowsThem) {
+    for (bool show : {false, true}) {
+        DownloadRig rig;
+        if (show) rig.configure([](launcher::AppConfig& c) { c.GameDownloadShowSpeed = "true"; });
+        ASSERT_FALSE(rig.get("/paced", rig.stagingDir() / "paced.bin"));
+        auto records = rig.ctx.phase("download");
+        ASSERT_GE(records.size(), 2u) << show;
+        for (const auto& r : records) {
+            EXPECT_EQ(r.contains("speed"), show) << r;
+            if (!show) {
+                EXPECT_FALSE(r.contains("secondsLeft")) << r;
+            }
+        }
+        if (!show) continue;
+        // Bytes arrived over time: a speed, and a time left that reaches 0.
+        EXPECT_GT(records.back()["speed"].get<int64_t>(), 0);
+        EXPECT_EQ(records.back()["secondsLeft"], 0);
+        EXPECT_EQ(records.back()["downloaded"], 400000);
+    }
 }
 
 TEST(DownloadFile, AnswersTheHashOfTheBytesWritten) {

@@ -1,11 +1,13 @@
 #include "game/game_operations.h"
 
 #include "game/client_location.h"
+#include "game/download_cap.h"
 #include "game/install.h"
 #include "game/launch.h"
 #include "game/manifest_create.h"
 #include "game/update_apply.h"
 #include "game/update_check.h"
+#include "game/verify_repair.h"
 
 namespace game {
 
@@ -35,6 +37,9 @@ void addGameOperations(const GameEnv& env, std::vector<Operation>& ops) {
     ops.push_back({"Launch", 1, [env](const core::Json& args) { return launch(env, args[0]); }});
     ops.push_back({"OpenAuto", 0, [env](const core::Json&) { return openAuto(env); }});
     ops.push_back({"DownloadInstall", 0, [env](const core::Json&) { return downloadInstall(env); }});
+    ops.push_back({"VerifyRepair", 0, [env](const core::Json&) { return verifyRepair(env); }});
+    ops.push_back({"GetDownloadCap", 0, [env](const core::Json&) { return core::Result<core::Json>(getDownloadCap(env)); }});
+    ops.push_back({"SetDownloadCap", 1, [env](const core::Json& args) { return setDownloadCap(env, args[0]); }});
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // The game client's bound operations: CheckInstalled, CreateUpdateManifest,
 // CheckUpdates, ApplyUpdates, CancelUpdate, Launch, OpenAuto and
-// DownloadInstall. Appends them to `ops`; each holds a copy of `env`.
+// DownloadInstall, VerifyRepair, and the player's bandwidth cap (GetDownloadCap,
+// SetDownloadCap). Appends them to `ops`; each holds a copy of `env`.
 #include <vector>
 
 #include "game/game_env.h"

@@ -35,7 +35,10 @@ TEST(GameOperations, NamesAndArities) {
                                                   {"CancelUpdate", 0},
                                                   {"Launch", 1},
                                                   {"OpenAuto", 0},
-                                                  {"DownloadInstall", 0}}));
+                                                  {"DownloadInstall", 0},
+                                                  {"VerifyRepair", 0},
+                                                  {"GetDownloadCap", 0},
+                                                  {"SetDownloadCap", 1}}));
 }
 
 TEST(GameOperations, CallsAnswerMapsOrReject) {

@@ -55,7 +55,13 @@ core::Result<core::Json> downloadInstall(const GameEnv& env) {
 
     fs::path archive = staging / archiveNameFromURL(url, "game.zip");
     emitPhase(env, "download", "Đang tải game từ máy chủ...");
-    if (auto err = downloadFile(env, url, archive, operation)) return *err;
+    auto err = downloadFile(env, url, archive, operation);
+    const std::vector<std::string> mirrors = mirrorList(config.GameDownloadMirrors);
+    for (size_t m = 0; err && m < mirrors.size() && triesNextMirror(*err); ++m) {
+        emitPhase(env, "download", ("Đang tải game từ " + mirrorLabel(m, mirrors[m]) + "...").c_str());
+        err = downloadFile(env, mirrors[m], archive, operation);
+    }
+    if (err) return *err;
     if (auto err = operation.err()) return *err;
     emitPhase(env, "extract", "Đang giải nén...");
     if (auto err = extractArchive(env, archive, root, operation)) return *err;

@@ -2,7 +2,7 @@
 
 namespace launcher {
 
-const std::array<AppConfigField, 20> kAppConfigFields = {{
+const std::array<AppConfigField, kAppConfigFieldCount> kAppConfigFields = {{
     {"apiBaseUrl", &AppConfig::APIBaseURL},
     {"appTitle", &AppConfig::AppTitle},
     {"appTrayTitle", &AppConfig::AppTrayTitle},
@@ -23,6 +23,12 @@ const std::array<AppConfigField, 20> kAppConfigFields = {{
     {"gameResolution800", &AppConfig::GameResolution800},
     {"gameResolution1024", &AppConfig::GameResolution1024},
     {"taiGameHint", &AppConfig::TaiGameHint},
+    {"gameDownloadResume", &AppConfig::GameDownloadResume},
+    {"gameDownloadShowSpeed", &AppConfig::GameDownloadShowSpeed},
+    {"gameUpdateMirrors", &AppConfig::GameUpdateMirrors},
+    {"gameDownloadMirrors", &AppConfig::GameDownloadMirrors},
+    {"gameUpdateParallel", &AppConfig::GameUpdateParallel},
+    {"gameUpdateFineEdges", &AppConfig::GameUpdateFineEdges},
 }};
 
 core::Json appConfigToJson(const AppConfig& c) {

@@ -1,6 +1,8 @@
 #pragma once
-// The launcher configuration record: twenty text fields, stored exactly as
-// they arrive (no trimming); readers trim where they use a value.
+// The launcher configuration record: text fields, stored exactly as they
+// arrive (no trimming); readers trim where they use a value. The first twenty
+// are the original record; the download settings after them are off until an
+// operator sets them, and off they change nothing.
 #include <array>
 #include <string>
 #include <string_view>
@@ -45,6 +47,20 @@ struct AppConfig {
     std::string GameResolution800 = "manhinh = 0";
     std::string GameResolution1024 = "manhinh = 1";
     std::string TaiGameHint = "Nhấn 'Tải qua trình duyệt' nếu file lớn để dùng trình duyệt nội bộ.";
+    // Flag: a broken download keeps its part file and goes on from it.
+    std::string GameDownloadResume = "false";
+    // Flag: download progress records carry speed and seconds left.
+    std::string GameDownloadShowSpeed = "false";
+    // Further update hosts, one per line, tried in order for a file the
+    // primary host fails to serve.
+    std::string GameUpdateMirrors;
+    // Further full-download URLs, one per line, likewise.
+    std::string GameDownloadMirrors;
+    // How many update files download at once, 1 to 8.
+    std::string GameUpdateParallel = "1";
+    // Flag: block updates fetch only the changed part of the blocks at the
+    // edges of a changed stretch.
+    std::string GameUpdateFineEdges = "false";
 
     bool operator==(const AppConfig&) const = default;
 };
@@ -54,9 +70,10 @@ struct AppConfigField {
     const char* key;
     std::string AppConfig::*member;
 };
-extern const std::array<AppConfigField, 20> kAppConfigFields;
+inline constexpr size_t kAppConfigFieldCount = 26;
+extern const std::array<AppConfigField, kAppConfigFieldCount> kAppConfigFields;
 
-// All twenty fields under their JSON keys, every value a JSON string.
+// All fields under their JSON keys, every value a JSON string.
 core::Json appConfigToJson(const AppConfig& c);
 
 // Readers of the record's texts, which keep values exactly as received

@@ -64,10 +64,11 @@ TEST(Progress, WritesPhaseAndPercentAndOnlyTheKeysThatAreSet) {
     launcher::Progress bare{.phase = "done", .percent = 100, .message = "Cài đặt hoàn tất!"};
     EXPECT_EQ(launcher::toJson(bare), (core::Json{{"phase", "done"}, {"percent", 100}, {"message", "Cài đặt hoàn tất!"}}));
     launcher::Progress full{.phase = "download", .percent = 50, .message = "m", .lock = false, .downloaded = 5,
-                            .total = 10, .checked = 3, .done = 1, .file = "data/a.pak"};
+                            .total = 10, .checked = 3, .done = 1, .file = "data/a.pak", .speed = 2, .secondsLeft = 3};
     EXPECT_EQ(launcher::toJson(full), (core::Json{{"phase", "download"}, {"percent", 50}, {"message", "m"},
                                                   {"lock", false}, {"downloaded", 5}, {"total", 10}, {"checked", 3},
-                                                  {"done", 1}, {"file", "data/a.pak"}}));
+                                                  {"done", 1}, {"file", "data/a.pak"}, {"speed", 2},
+                                                  {"secondsLeft", 3}}));
 }
 
 TEST(Progress, TextIsExactlyTheSerialisedRecord) {
@@ -79,6 +80,8 @@ TEST(Progress, TextIsExactlyTheSerialisedRecord) {
          .downloaded = INT64_MIN, .total = -1, .checked = 0, .done = INT64_MAX, .file = "data/ngũ hành/a.pak"},
         {.phase = "self-update-error", .percent = 0, .message = invalidUtf8, .lock = false, .file = ""},
         {.phase = "extract", .percent = 0},
+        {.phase = "download", .percent = 3, .downloaded = 30, .total = 1000, .speed = 2500000, .secondsLeft = 0},
+        {.phase = "download", .percent = 3, .total = -1, .speed = 0},
     };
     for (const auto& r : records)
         EXPECT_EQ(launcher::toJsonText(r), core::dumpJson(launcher::toJson(r))) << core::dumpJson(launcher::toJson(r));

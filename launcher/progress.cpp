@@ -13,6 +13,8 @@ core::Json toJson(const Progress& p) {
     if (p.checked) j["checked"] = *p.checked;
     if (p.done) j["done"] = *p.done;
     if (p.file) j["file"] = *p.file;
+    if (p.speed) j["speed"] = *p.speed;
+    if (p.secondsLeft) j["secondsLeft"] = *p.secondsLeft;
     return j;
 }
 
@@ -62,6 +64,8 @@ std::string toJsonText(const Progress& p) {
     if (p.message) key(out, "message"), text(out, *p.message);
     key(out, "percent"), number(out, p.percent);
     key(out, "phase"), text(out, std::string(p.phase.name()));
+    if (p.secondsLeft) key(out, "secondsLeft"), number(out, *p.secondsLeft);
+    if (p.speed) key(out, "speed"), number(out, *p.speed);
     if (p.total) key(out, "total"), number(out, *p.total);
     out += '}';
     return out;

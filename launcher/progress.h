@@ -57,6 +57,11 @@ struct Progress {
     std::optional<int64_t> done{};
     // The file an update run is on, relative to the game folder.
     std::optional<std::string> file{};
+    // Byte records of a transfer, when the operator turned them on: bytes
+    // per second over the last few seconds, and the seconds the rest takes
+    // at that speed (left out while unknown).
+    std::optional<int64_t> speed{};
+    std::optional<int64_t> secondsLeft{};
 };
 
 // The record's JSON: "phase" and "percent" always, the other keys when set.

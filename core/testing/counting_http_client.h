@@ -22,6 +22,7 @@ public:
         CountingSink counting(sink, received_);
         return inner_.stream(request, token, counting);
     }
+    void setReceiveLimit(int64_t bytesPerSecond) override { inner_.setReceiveLimit(bytesPerSecond); }
     int64_t received() const { return received_; }
     void reset() { received_ = 0; }
 

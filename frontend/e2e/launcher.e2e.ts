@@ -90,6 +90,42 @@ describe('the game page in the launcher', () => {
     }
   });
 
+  it('shows speed and time left while downloading, and takes a bandwidth cap while it runs', async () => {
+    const slow = await serveSlowArchive();
+    const restore = await updateAppConfig(portal.api, { gameDownloadUrl: slow.url, gameDownloadShowSpeed: 'true' });
+    const capForm = page.getByRole('form', { name: 'Giới hạn tốc độ tải' });
+    const capInput = capForm.getByLabel('Giới hạn tốc độ tải (MB/s)');
+    try {
+      await capForm.getByRole('status').getByText('Không giới hạn').waitFor();
+      await button('Tải Full').click();
+      const speed = statusPanel().getByLabel('Tốc độ tải');
+      await speed.waitFor(LONG);
+      await eventually('a speed with the time left', async () =>
+        /^\d+(,\d)? (KB|MB)\/s · còn \d+ (giây|phút|giờ)/.test((await speed.textContent()) ?? ''),
+      );
+      await snapshot(page, 'download-speed');
+
+      // The cap is taken while the download runs.
+      await capInput.fill('0,5');
+      await capForm.getByRole('button', { name: 'Lưu giới hạn' }).click();
+      await capForm.getByRole('status').getByText('Tối đa 0,5 MB/s').waitFor();
+      await button('Dừng').first().click();
+      await statusPanel().getByText('Đã dừng cập nhật').waitFor();
+
+      // Kept by the launcher: a new page load shows it again.
+      await page.reload();
+      await page.getByRole('button', { name: /Nhập vai nhiều người chơi/ }).click();
+      await capForm.getByRole('status').getByText('Tối đa 0,5 MB/s').waitFor();
+      expect(await capInput.inputValue()).toBe('0,5');
+    } finally {
+      await capInput.fill('');
+      await capForm.getByRole('button', { name: 'Lưu giới hạn' }).click();
+      await capForm.getByRole('status').getByText('Không giới hạn').waitFor();
+      await updateAppConfig(portal.api, restore);
+      await slow.close();
+    }
+  });
+
   it('"Tải Full" installs the demo client', async () => {
     await button('Tải Full').click();
     await statusPanel().getByText('Game đã được cài đặt').waitFor(LONG);

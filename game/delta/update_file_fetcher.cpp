@@ -8,6 +8,7 @@
 #include "core/part_file_download.h"
 #include "core/text.h"
 #include "game/delta/block_matcher.h"
+#include "game/delta/edge_blocks.h"
 #include "game/delta/file_assembler.h"
 #include "game/delta/host_block_index.h"
 #include "game/delta/range_plan.h"
@@ -54,10 +55,12 @@ private:
 
 }  // namespace
 
-UpdateFileFetcher::UpdateFileFetcher(const GameEnv& env, std::string host, core::CancelToken operation)
-    : env_(env), host_(std::move(host)), operation_(std::move(operation)) {}
+UpdateFileFetcher::UpdateFileFetcher(const GameEnv& env, std::string host, core::CancelToken operation,
+                                     bool fineEdges)
+    : env_(env), host_(std::move(host)), operation_(std::move(operation)), fineEdges_(fineEdges) {}
 
 const BlockIndexFile* UpdateFileFetcher::indexEntry(const std::string& relPath, const std::string& hash) {
+    std::lock_guard lock(indexMu_);
     if (!indexAsked_) {
         index_ = fetchHostBlockIndex(env_, host_, operation_);
         indexAsked_ = true;
@@ -79,7 +82,8 @@ core::Status UpdateFileFetcher::fetch(const std::string& relPath, const std::str
         }
     }
     if (auto err = operation_.err()) return err;
-    return downloadFile(env_, url, staged, operation_, stagedHash);
+    // The query only defeats caches: a part file stays the same file's part.
+    return downloadFile(env_, url, staged, operation_, stagedHash, url.substr(0, url.find('?')));
 }
 
 core::Status UpdateFileFetcher::fetchChangedRanges(const BlockIndexFile& entry, const fs::path& local,
@@ -89,7 +93,12 @@ core::Status UpdateFileFetcher::fetchChangedRanges(const BlockIndexFile& entry, 
     if (!found) return found.error();
     if (std::none_of(found->begin(), found->end(), [](int64_t at) { return at >= 0; }))
         return core::Error("bản trên máy không có khối nào dùng lại được");
-    const auto ranges = planMissingRanges(entry, *found);
+    std::vector<EdgeBlock> edges;
+    if (fineEdges_) edges = findEdgeBlocks(*found);
+    // Edge blocks come in by their own rounds; the plan leaves them out.
+    std::vector<int64_t> planned = *found;
+    for (const auto& e : edges) planned[e.block] = 0;
+    const auto ranges = planMissingRanges(entry, planned);
 
     fs::path part = staged;
     part += ".part";
@@ -98,14 +107,31 @@ core::Status UpdateFileFetcher::fetchChangedRanges(const BlockIndexFile& entry, 
         fs::remove(part, ignored);
         return err;
     };
+    core::RangeFetchOptions options;
+    options.fileSize = entry.size;
+    options.headers = {{"User-Agent", kDownloadUserAgent}};
+    int64_t edgeBytes = 0;
+    if (!edges.empty()) {
+        auto err = resolveEdgeBlocks(*env_.http, url, entry, *found, local, edges, token, options,
+                                     [&edgeBytes](size_t n) { edgeBytes += int64_t(n); });
+        if (err) return err;
+    }
     auto out = FileAssembler::open(local, part, entry, *found);
     if (!out) return fail(out.error());
-    RangeProgress progress(env_, rangeBytes(ranges));
+    RangeProgress progress(env_, rangeBytes(ranges) + edgeBytes);
+    progress.add(size_t(edgeBytes));
+    // The assembler takes the missing blocks front to back: each resolved
+    // edge block goes in before the fetched bytes that follow it.
+    size_t nextEdge = 0;
+    auto writeEdgesBefore = [&](int64_t offset) -> core::Status {
+        for (; nextEdge < edges.size() && int64_t(edges[nextEdge].block) * entry.blockSize < offset; ++nextEdge)
+            if (auto err = (*out)->write(int64_t(edges[nextEdge].block) * entry.blockSize, edges[nextEdge].content))
+                return err;
+        return std::nullopt;
+    };
     if (!ranges.empty()) {
-        core::RangeFetchOptions options;
-        options.fileSize = entry.size;
-        options.headers = {{"User-Agent", kDownloadUserAgent}};
         auto onBytes = [&](int64_t offset, std::string_view bytes) -> core::Status {
+            if (auto err = writeEdgesBefore(offset)) return err;
             if (auto err = (*out)->write(offset, bytes)) return err;
             progress.add(bytes.size());
             return std::nullopt;
@@ -114,6 +140,10 @@ core::Status UpdateFileFetcher::fetchChangedRanges(const BlockIndexFile& entry, 
             out->reset();
             return fail(*err);
         }
+    }
+    if (auto err = writeEdgesBefore(entry.size)) {
+        out->reset();
+        return fail(*err);
     }
     auto hash = (*out)->finish();
     out->reset();

@@ -6,6 +6,7 @@
 // whenever that way fails for any reason but cancellation, by downloading the
 // whole file once.
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,8 +20,10 @@ namespace game::delta {
 class UpdateFileFetcher {
 public:
     // One per update run; the host's index is asked for at most once, on the
-    // first file that has a local copy.
-    UpdateFileFetcher(const GameEnv& env, std::string host, core::CancelToken operation);
+    // first file that has a local copy. fetch() may run on several threads.
+    // With `fineEdges`, the missing blocks at the edges of a changed stretch
+    // travel only in their changed part (edge_blocks.h).
+    UpdateFileFetcher(const GameEnv& env, std::string host, core::CancelToken operation, bool fineEdges = false);
 
     // Fills `staged` (through "<staged>.part") with the file `relPath` whose
     // SHA-256 is `hash`, found at `url`; `local` is the copy in the game
@@ -41,6 +44,8 @@ private:
     const GameEnv& env_;
     std::string host_;
     core::CancelToken operation_;
+    bool fineEdges_ = false;
+    std::mutex indexMu_;  // guards the two below
     bool indexAsked_ = false;
     std::optional<BlockIndex> index_;
 };

@@ -2,6 +2,7 @@
 // and block indexes: the file that lands, and the bytes that travelled.
 #include "game/delta/update_file_fetcher.h"
 #include "game/delta/host_block_index.h"
+#include "game/delta/edge_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,51 @@ TEST(DeltaUpdate, ARangeServingHostSendsOnlyTheChangedBlocks) {
     EXPECT_EQ(last["downloaded"], last["total"]);
     EXPECT_LT(last["total"].get<int64_t>(), int64_t(rig.newData.size() / 10));
     EXPECT_GE(last["total"].get<int64_t>(), int64_t(kBlock * 2));
+}
+
+TEST(DeltaUpdate, FineEdgesSendOnlyTheChangedPartOfTheEdgeBlocks) {
+    int64_t coarse = 0;
+    for (bool fine : {false, true}) {
+        DeltaRig rig;
+        rig.files["/list.pak.blocks"] = rig.indexBytes();
+        if (fine) rig.configure([](launcher::AppConfig& c) { c.GameUpdateFineEdges = "true"; });
+        rig.expectUpdated(rig.apply());
+        if (!fine) {
+            coarse = rig.counting.received();
+            continue;
+        }
+        // The 45 KiB changed (and the 77 and 3 bytes before two of the
+        // changes, inside the first probe), the index, and for each of the
+        // three edge blocks its probes (at most twenty rounds a side, 64
+        // bytes and the part's framing each).
+        const int64_t index = int64_t(rig.files["/list.pak.blocks"].size());
+        EXPECT_LT(rig.counting.received(), (45 << 10) + 2 * 64 + index + 5 * 20 * 200) << rig.counting.received();
+        EXPECT_LT(rig.counting.received() * 2, coarse) << rig.counting.received() << " vs " << coarse;
+        auto last = rig.ctx.phase("download").back();
+        EXPECT_EQ(last["percent"], 100);
+    }
+}
+
+TEST(DeltaUpdate, EdgeBlocksAreTheFullMissingBlocksBesideALocalOne) {
+    struct Row {
+        std::vector<int64_t> found;
+        std::vector<std::string> edges;  // block, then "L" and "R" for the sides that follow local bytes
+    };
+    const Row rows[] = {
+        {{0, 4, -1, -1, -1, 20, 24, 28, 32, 36}, {"2L", "4R"}},
+        {{0, 4, -1, 12, 16, 20, 24, 28, 32, 36}, {"2LR"}},           // one block: both sides
+        {{-1, -1, 8, 12, 16, 20, 24, 28, 32, -1}, {"1R", "9L"}},     // runs at both ends of the file
+        {{0, 4, 8, 12, 16, 20, 24, 28, -1, -1}, {"8L"}},
+        {{0, 4, 8, 12, 16, 20, 24, 28, 32, -1}, {"9L"}},
+        {{0, -1, 8, -1, -1, 20, 24, 28, 32, 36}, {"1LR", "3L", "4R"}},
+        {{0, 4, 8, 12, 16, 20, 24, 28, 32, 36}, {}},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> got;
+        for (const auto& e : game::delta::findEdgeBlocks(row.found))
+            got.push_back(std::to_string(e.block) + (e.leftKnown ? "L" : "") + (e.rightKnown ? "R" : ""));
+        EXPECT_EQ(got, row.edges);
+    }
 }
 
 TEST(DeltaUpdate, AHostWithoutRangesGetsTheWholeFileOnce) {

@@ -45,24 +45,6 @@ public:
     }
 
 private:
-    static std::string headerValue(const std::string& head, const std::string& name) {
-        size_t at = 0;
-        while ((at = head.find("\r\n", at)) != std::string::npos) {
-            at += 2;
-            size_t colon = head.find(':', at);
-            size_t end = head.find("\r\n", at);
-            if (colon == std::string::npos || end == std::string::npos || colon > end) continue;
-            std::string key = head.substr(at, colon - at);
-            bool same = key.size() == name.size();
-            for (size_t i = 0; same && i < key.size(); ++i) same = std::tolower(key[i]) == std::tolower(name[i]);
-            if (same) {
-                size_t v = head.find_first_not_of(' ', colon + 1);
-                return head.substr(v, end - v);
-            }
-        }
-        return {};
-    }
-
     // "bytes=a-b,c-d" as the launcher sends it: [first, last] pairs.
     static std::vector<std::pair<size_t, size_t>> parseRanges(const std::string& value, size_t size) {
         std::vector<std::pair<size_t, size_t>> out;
@@ -102,7 +84,7 @@ private:
             return;
         }
         const std::string& content = file->second;
-        const std::string range = headerValue(head, "Range");
+        const std::string range = SocketServer::headerValue(head, "Range");
         {
             std::lock_guard<std::mutex> lock(mu_);
             ++(range.empty() ? counts_[path].wholeRequests : counts_[path].rangeRequests);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -79,6 +80,26 @@ public:
             data.remove_prefix(static_cast<size_t>(n));
         }
         return true;
+    }
+
+    // The value of header `name` (any letter case) in a request head; "" when
+    // absent.
+    static std::string headerValue(const std::string& head, const std::string& name) {
+        size_t at = 0;
+        while ((at = head.find("\r\n", at)) != std::string::npos) {
+            at += 2;
+            size_t colon = head.find(':', at);
+            size_t end = head.find("\r\n", at);
+            if (colon == std::string::npos || end == std::string::npos || colon > end) continue;
+            std::string key = head.substr(at, colon - at);
+            bool same = key.size() == name.size();
+            for (size_t i = 0; same && i < key.size(); ++i) same = std::tolower(key[i]) == std::tolower(name[i]);
+            if (same) {
+                size_t v = head.find_first_not_of(' ', colon + 1);
+                return head.substr(v, end - v);
+            }
+        }
+        return {};
     }
 
     // Ends the connection with a TCP reset once the bytes sent so far left.

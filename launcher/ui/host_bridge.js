@@ -176,6 +176,15 @@
     createUpdateManifest: function (sourceDir, outputFile) {
       return callHost("CreateUpdateManifest", [sourceDir || "", outputFile || ""]);
     },
+    verifyRepair: function () {
+      return callHost("VerifyRepair", []);
+    },
+    getDownloadCap: function () {
+      return callHost("GetDownloadCap", []);
+    },
+    setDownloadCap: function (mbps) {
+      return callHost("SetDownloadCap", [mbps == null ? 0 : mbps]);
+    },
     onProgress: onProgress,
   };
 

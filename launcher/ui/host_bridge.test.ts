@@ -200,6 +200,10 @@ describe('readiness and calls', () => {
       ['inspectUpdateIni', [], 'InspectUpdateIni', ['']],
       ['createUpdateManifest', ['/src', '/out/list.pak'], 'CreateUpdateManifest', ['/src', '/out/list.pak']],
       ['createUpdateManifest', [], 'CreateUpdateManifest', ['', '']],
+      ['verifyRepair', [], 'VerifyRepair', []],
+      ['getDownloadCap', [], 'GetDownloadCap', []],
+      ['setDownloadCap', [2.5], 'SetDownloadCap', [2.5]],
+      ['setDownloadCap', [], 'SetDownloadCap', [0]],
     ];
     const bound: Record<string, AnyFn> = {};
     for (const [, , op] of cases) bound[op] ??= async (...args: unknown[]) => ({ op, args });

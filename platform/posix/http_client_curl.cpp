@@ -9,7 +9,9 @@
 // build and tear down handles (and the multi's wake-up sockets) per file.
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -204,8 +206,16 @@ public:
         bool finished = false;
         {
             auto registration = token.onCancel([waker] { waker->wake(); });
+            ActiveTransfer active(*this);
+            curl_off_t applied = 0;
             for (;;) {
                 if (token.cancelled()) break;
+                // The cap is read again on every turn, so a change reaches a
+                // running transfer (and its share follows the number running).
+                if (curl_off_t share = limitShare(); share != applied) {
+                    curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, share);
+                    applied = share;
+                }
                 int running = 0;
                 CURLMcode mc = curl_multi_perform(multi, &running);
                 if (mc != CURLM_OK) {
@@ -249,7 +259,23 @@ public:
         return HttpStreamResult{transfer.status, transfer.received};
     }
 
+    void setReceiveLimit(int64_t bytesPerSecond) override { limit_ = std::max<int64_t>(0, bytesPerSecond); }
+
 private:
+    // Counts the transfers that share the cap.
+    struct ActiveTransfer {
+        explicit ActiveTransfer(CurlHttpClient& c) : client(c) { ++client.active_; }
+        ~ActiveTransfer() { --client.active_; }
+        CurlHttpClient& client;
+    };
+
+    // This transfer's part of the cap: 0 when there is none.
+    curl_off_t limitShare() const {
+        const int64_t limit = limit_;
+        if (limit <= 0) return 0;
+        return static_cast<curl_off_t>(std::max<int64_t>(1, limit / std::max(1, active_.load())));
+    }
+
     struct Handles {
         std::unique_ptr<CURL, EasyDeleter> easy;
         std::unique_ptr<CURLM, MultiDeleter> multi;
@@ -365,13 +391,15 @@ private:
     }
 
     // Idle handle pairs kept: enough for the calls that run at once.
-    static constexpr size_t kIdleHandles = 4;
+    static constexpr size_t kIdleHandles = 8;
     static constexpr size_t kLockCount = CURL_LOCK_DATA_LAST;
     std::array<std::mutex, kLockCount> locks_;
     CURLSH* share_ = nullptr;
     const std::string caBundle_;
     std::mutex idleMu_;
     std::vector<Handles> idle_;  // guarded by idleMu_
+    std::atomic<int64_t> limit_{0};
+    std::atomic<int> active_{0};
 };
 
 }  // namespace

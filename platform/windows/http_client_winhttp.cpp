@@ -14,6 +14,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -266,7 +267,23 @@ public:
         return r;
     }
 
+    void setReceiveLimit(int64_t bytesPerSecond) override { limit_ = std::max<int64_t>(0, bytesPerSecond); }
+
 private:
+    // Counts the transfers that share the cap.
+    struct ActiveTransfer {
+        explicit ActiveTransfer(WinHttpClient& c) : client(c) { ++client.active_; }
+        ~ActiveTransfer() { --client.active_; }
+        WinHttpClient& client;
+    };
+
+    // This transfer's part of the cap: 0 when there is none.
+    int64_t limitShare() const {
+        const int64_t limit = limit_;
+        if (limit <= 0) return 0;
+        return std::max<int64_t>(1, limit / std::max(1, active_.load()));
+    }
+
     Result<HttpStreamResult> run(const HttpRequest& request, const CancelToken& token, HttpSink& sink) {
         auto target = crackUrl(request.url);
         if (!target) return target.error();
@@ -352,6 +369,11 @@ private:
         // A read asked for more than is in waits to fill its whole buffer,
         // which would hold back the first bytes of a slow body.
         int64_t received = 0;
+        // WinHTTP has no rate limit of its own: under a cap, each piece waits
+        // until the bytes since the cap (or its last change) are due.
+        ActiveTransfer active(*this);
+        int64_t paceRate = 0, paced = 0;
+        auto paceStart = std::chrono::steady_clock::now();
         while (!bodyless) {
             end = step([&] { return WinHttpQueryDataAvailable(req, nullptr); });
             DWORD n = exchange->bytes;
@@ -369,6 +391,20 @@ private:
             if (n == 0) break;
             if (!sink.onData(exchange->buffer.data(), n)) return sink.abortError();
             received += n;
+            const int64_t share = limitShare();
+            if (share != paceRate) {
+                paceRate = share;
+                paced = 0;
+                paceStart = std::chrono::steady_clock::now();
+            }
+            if (share > 0) {
+                paced += n;
+                const auto due = paceStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<double>(double(paced) / double(share)));
+                std::unique_lock lock(exchange->mu);
+                exchange->cv.wait_until(lock, due, [&] { return exchange->woken; });
+                if (token.cancelled()) return cancelled();
+            }
         }
         if (!bodyless && contentLength >= 0 && received != contentLength)
             return shortBodyError(received, contentLength);
@@ -402,6 +438,8 @@ private:
 
     Handle session_;
     Error sessionError_;
+    std::atomic<int64_t> limit_{0};
+    std::atomic<int> active_{0};
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "programs/wiring/bound_operations.h"
 
 #include "game/drive_browser/drive_operations.h"
+#include "game/download_cap.h"
 #include "game/game_operations.h"
 #include "launcher/config/config_operations.h"
 #include "launcher/ui/bridge_operations.h"
@@ -15,6 +16,7 @@ std::vector<shell::BoundOperation> boundOperations(App& app) {
     const game::GameEnv env = programs::defaultGameEnv(app);
     std::vector<game::Operation> gameOps;
     game::addGameOperations(env, gameOps);
+    game::applySavedDownloadCap(env);
     // Without a window host the download window falls back to the direct
     // download; the desktop program binds these two to its own windows.
     game::addDriveOperations(env, gameOps, nullptr);

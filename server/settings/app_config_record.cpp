@@ -24,6 +24,12 @@ const std::vector<std::pair<std::string, std::string>>& appConfigDefaults() {
         {"gameResolution800", "manhinh = 0"},
         {"gameResolution1024", "manhinh = 1"},
         {"taiGameHint", "Nhấn 'Tải qua trình duyệt' nếu file lớn để dùng trình duyệt nội bộ."},
+        {"gameDownloadResume", "false"},
+        {"gameDownloadShowSpeed", "false"},
+        {"gameUpdateMirrors", ""},
+        {"gameDownloadMirrors", ""},
+        {"gameUpdateParallel", "1"},
+        {"gameUpdateFineEdges", "false"},
     };
     return d;
 }

@@ -44,7 +44,7 @@ TEST_F(SettingsTest, AppConfigPutKeepsOtherKeysAndReportsIgnored) {
     EXPECT_EQ(pub["success"], true);
     EXPECT_EQ(pub["config"]["appTitle"], "Lưu Vân Tavrin");
     EXPECT_EQ(pub["config"]["gameExeName"], "game.exe");
-    EXPECT_EQ(pub["config"].size(), 20u);
+    EXPECT_EQ(pub["config"].size(), 26u);
     for (auto& [k, v] : pub["config"].items()) EXPECT_TRUE(v.is_string()) << k;
 
     auto adm = body(get("/api/admin/app-config", admin));

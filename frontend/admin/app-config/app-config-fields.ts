@@ -182,4 +182,56 @@ export const CONFIG_FIELDS: readonly ConfigField[] = [
     icon: Lightbulb,
     wide: true,
   },
+  {
+    key: 'gameDownloadResume',
+    label: 'Tải tiếp khi mất kết nối',
+    input: 'switch',
+    switchText: { on: 'Đang bật tải tiếp', off: 'Đang tắt tải tiếp' },
+    description:
+      'Bật để giữ phần đã tải khi mất mạng hoặc khi người chơi bấm Dừng; lần tải sau chỉ xin phần còn lại. Tắt: mỗi lần tải lại từ đầu.',
+    icon: Download,
+  },
+  {
+    key: 'gameDownloadShowSpeed',
+    label: 'Hiện tốc độ tải',
+    input: 'switch',
+    switchText: { on: 'Đang hiện tốc độ và thời gian còn lại', off: 'Đang ẩn tốc độ tải' },
+    description: 'Bật để trang Vào Game hiện tốc độ tải và thời gian còn lại dưới thanh tiến trình.',
+    icon: Eye,
+  },
+  {
+    key: 'gameUpdateMirrors',
+    label: 'Update Host dự phòng',
+    input: 'textarea',
+    placeholder: 'https://mirror1.tenmien-cua-ban.vn/files\nhttps://mirror2.tenmien-cua-ban.vn/files',
+    description:
+      'Mỗi dòng một host chứa cùng các file cập nhật. Khi Update Host lỗi (mất kết nối, lỗi 5xx, 404) với một file, app thử lần lượt các host này. list.pak luôn lấy từ Update Host chính, nên file tải từ host dự phòng vẫn phải đúng hash.',
+    icon: Globe,
+  },
+  {
+    key: 'gameDownloadMirrors',
+    label: 'URL tải Game dự phòng',
+    input: 'textarea',
+    placeholder: 'https://mirror1.tenmien-cua-ban.vn/game.zip',
+    description: 'Mỗi dòng một URL khác của bộ cài Full, thử lần lượt khi URL tải Game chính lỗi (mất kết nối, lỗi 5xx, 404).',
+    icon: Download,
+  },
+  {
+    key: 'gameUpdateParallel',
+    label: 'Số file tải cùng lúc',
+    input: 'text',
+    placeholder: '1',
+    description:
+      'Số file cập nhật tải song song (1 đến 8). Mặc định 1: tải lần lượt từng file. Tăng lên khi có nhiều file nhỏ và máy chủ ở xa.',
+    icon: Server,
+  },
+  {
+    key: 'gameUpdateFineEdges',
+    label: 'Cập nhật khối mịn ở mép',
+    input: 'switch',
+    switchText: { on: 'Đang bật khớp khối mịn', off: 'Đang tắt khớp khối mịn' },
+    description:
+      'Khi host có list.pak.blocks: bật để khối ở hai mép đoạn thay đổi chỉ tải phần đã đổi (ít byte hơn, thêm vài lượt hỏi host).',
+    icon: FileCog,
+  },
 ];

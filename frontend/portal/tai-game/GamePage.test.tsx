@@ -182,4 +182,48 @@ describe('GamePage in the launcher', () => {
     expect(screen.getByRole('link', { name: 'Admin → Cấu hình App' }).getAttribute('href')).toBe('/adminManager/app-config');
     await waitFor(() => expect(screen.getByRole('link', { name: 'https://tai.example/pc' })).toBeTruthy());
   });
+
+  it('shows speed and time left under the bars when the record carries them', async () => {
+    installGame();
+    renderPage();
+    await screen.findByText('Game đã được cài đặt');
+    await act(async () => {
+      emit({ phase: 'download', downloaded: 300, total: 1200, percent: 25, message: 'Đang tải: 300 B/1.17 KB' });
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    });
+    await screen.findByText('Đang tải: 300 B/1.17 KB');
+    expect(screen.queryByLabelText('Tốc độ tải')).toBeNull();
+    await act(async () => {
+      emit({ phase: 'download', downloaded: 600, total: 1200, percent: 50, message: 'Đang tải', speed: 2516582, secondsLeft: 170 });
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    });
+    await waitFor(() => expect(screen.getByLabelText('Tốc độ tải').textContent).toBe('2,4 MB/s · còn 3 phút'));
+  });
+
+  it('reads the bandwidth cap, saves a new one once per press and refuses a wrong figure', async () => {
+    let release: () => void = () => undefined;
+    const setDownloadCap = vi.fn(
+      (mbps: unknown) => new Promise((resolve) => (release = () => resolve({ ok: true, mbps }))),
+    );
+    installGame({ getDownloadCap: async () => ({ mbps: 1.5 }), setDownloadCap });
+    renderPage();
+    const form = await screen.findByRole('form', { name: 'Giới hạn tốc độ tải' });
+    const input = within(form).getByLabelText<HTMLInputElement>('Giới hạn tốc độ tải (MB/s)');
+    await waitFor(() => expect(input.value).toBe('1,5'));
+    expect(within(form).getByRole('status').textContent).toBe('Tối đa 1,5 MB/s');
+
+    fireEvent.change(input, { target: { value: 'nhanh' } });
+    fireEvent.click(within(form).getByRole('button', { name: 'Lưu giới hạn' }));
+    expect(within(form).getByRole('alert').textContent).toBe('Nhập số MB/s từ 0 đến 10000 (để trống: không giới hạn)');
+    expect(setDownloadCap).not.toHaveBeenCalled();
+
+    fireEvent.change(input, { target: { value: '2,5' } });
+    fireEvent.submit(form);
+    fireEvent.submit(form);
+    await waitFor(() => expect(setDownloadCap).toHaveBeenCalledTimes(1));
+    expect(setDownloadCap).toHaveBeenCalledWith(2.5);
+    await act(async () => release());
+    await waitFor(() => expect(within(form).getByRole('status').textContent).toBe('Tối đa 2,5 MB/s'));
+    expect(within(form).queryByRole('alert')).toBeNull();
+  });
 });

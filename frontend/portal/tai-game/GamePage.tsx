@@ -5,6 +5,7 @@ import { fetchAppConfig } from '../../shared/api/app-config-api';
 import { callGameBridge, waitForGameBridge } from '../../shared/host/game-bridge';
 import { useWebSetting } from '../../shared/settings/WebSettingProvider';
 import { notifyError, notifySuccess } from '../../shared/toast';
+import { DownloadCapControl } from './DownloadCapControl';
 import { GameList, type GameEntry } from './GameList';
 import {
   DEFAULT_LAUNCHER_OPTIONS,
@@ -26,6 +27,7 @@ import {
   openAutoTool,
   reloadConfig,
   stopWork,
+  verifyAndRepair,
   type BridgeFunction,
   type FlowContext,
 } from './launcher-flows';
@@ -118,6 +120,7 @@ export default function GamePage() {
       onFull: () => void downloadFullGame(ctx),
       onBrowserDownload: (url: string) => void downloadThroughBrowser(ctx, url),
       onStop: () => void stopWork(ctx),
+      onRepair: () => void verifyAndRepair(ctx),
     }),
     [ctx],
   );
@@ -150,7 +153,9 @@ export default function GamePage() {
               onStop={actions.onStop}
               onReload={() => void reloadConfig(ctx)}
               onAuto={() => void openAutoTool(ctx)}
-            />
+            >
+              <DownloadCapControl call={ctx.call} />
+            </LauncherOptionsPanel>
           )}
 
           <div className="launcher-view__main">

@@ -1,5 +1,7 @@
 import { FolderOpen, Loader2, Play, RefreshCw, Square } from 'lucide-react';
 
+import type { ReactNode } from 'react';
+
 import type { LauncherOptions } from './game-page-logic';
 
 interface Props {
@@ -10,10 +12,12 @@ interface Props {
   onStop(): void;
   onReload(): void;
   onAuto(): void;
+  /** Further player settings, below the launch options. */
+  children?: ReactNode;
 }
 
 /** The desktop-only panel: the main buttons and the launch options. */
-export function LauncherOptionsPanel({ busy, options, onOptions, onEnter, onStop, onReload, onAuto }: Props) {
+export function LauncherOptionsPanel({ busy, options, onOptions, onEnter, onStop, onReload, onAuto, children }: Props) {
   const change = <K extends keyof LauncherOptions>(key: K, value: LauncherOptions[K]) =>
     onOptions({ ...options, [key]: value });
   return (
@@ -86,6 +90,7 @@ export function LauncherOptionsPanel({ busy, options, onOptions, onEnter, onStop
           </label>
         </div>
       </div>
+      {children}
     </aside>
   );
 }

@@ -13,6 +13,7 @@ import {
   patchUrl,
   scrubSensitiveText,
   showsDownloadOptions,
+  speedLine,
   totalSize,
 } from './game-page-logic';
 import type { LauncherModel } from './launcher-store';
@@ -24,6 +25,7 @@ export interface StatusActions {
   onFull(): void;
   onBrowserDownload(url: string): void;
   onStop(): void;
+  onRepair(): void;
 }
 
 function ProgressBar({ label, percent, tone, thin = false }: { label: string; percent: number; tone: string; thin?: boolean }) {
@@ -168,6 +170,7 @@ export function StatusPanel({
   const failed = model.state === 'error';
   const progressText = scrubSensitiveText(model.progress.message || model.state);
   const pending = model.pending;
+  const speed = speedLine(model.progress);
 
   return (
     <section
@@ -191,6 +194,11 @@ export function StatusPanel({
             <span className="status__percent">{model.bars.file}%</span>
           </div>
           <ProgressBar label="Tệp hiện tại" percent={model.bars.file} tone={barTone} thin />
+          {speed && (
+            <p className="status__speed" aria-label="Tốc độ tải">
+              {speed}
+            </p>
+          )}
         </div>
       )}
 
@@ -213,6 +221,14 @@ export function StatusPanel({
                 <button type="button" className="button" onClick={actions.onCheck}>
                   Kiểm tra cập nhật
                 </button>
+                <button
+                  type="button"
+                  className="button"
+                  title="Kiểm tra mọi file của game và tải lại file lỗi hoặc bị thiếu"
+                  onClick={actions.onRepair}
+                >
+                  Kiểm tra & sửa lỗi
+                </button>
               </div>
             </>
           ) : (
@@ -228,6 +244,14 @@ export function StatusPanel({
                 </button>
                 <button type="button" className="button" onClick={actions.onCheck}>
                   Kiểm tra cập nhật
+                </button>
+                <button
+                  type="button"
+                  className="button"
+                  title="Kiểm tra mọi file của game và tải lại file lỗi hoặc bị thiếu"
+                  onClick={actions.onRepair}
+                >
+                  Kiểm tra & sửa lỗi
                 </button>
               </div>
             </>

@@ -2,7 +2,10 @@
 import { describe, expect, it } from 'vitest';
 
 import {
+  describeCap,
   gameSiteName,
+  parseCapInput,
+  speedLine,
   isCancelError,
   launchFileName,
   parseFlag,
@@ -131,5 +134,43 @@ describe('nextProgressBars', () => {
   ])('%s', (_, record, expected) => {
     const during = { overall: 50, file: 30, fileName: 'x', filesDone: 0, filesTotal: 0 };
     expect(nextProgressBars(during, record)).toMatchObject(expected);
+  });
+});
+
+describe('speedLine', () => {
+  it.each([
+    [{ speed: 2.4 * 1024 * 1024, secondsLeft: 170 }, '2,4 MB/s · còn 3 phút'],
+    [{ speed: 2.4 * 1024 * 1024, secondsLeft: 180 }, '2,4 MB/s · còn 3 phút'],
+    [{ speed: 870400, secondsLeft: 45 }, '850 KB/s · còn 45 giây'],
+    [{ speed: 1024 * 1024, secondsLeft: 3900 }, '1,0 MB/s · còn 1 giờ 5 phút'],
+    [{ speed: 1024 * 1024, secondsLeft: 7200 }, '1,0 MB/s · còn 2 giờ'],
+    [{ speed: 0 }, '0 KB/s'],
+    [{ speed: 512 * 1024, secondsLeft: -1 }, '512 KB/s'],
+    [{ percent: 40, message: 'Đang tải' }, ''],
+  ])('%j reads %j', (record, line) => {
+    expect(speedLine(record)).toBe(line);
+  });
+});
+
+describe('the bandwidth cap', () => {
+  it.each([
+    ['', 0],
+    ['  ', 0],
+    ['0', 0],
+    ['2,5', 2.5],
+    ['20', 20],
+    ['10000', 10000],
+    ['10001', null],
+    ['-1', null],
+    ['2 MB', null],
+    ['abc', null],
+  ])('%j is %j', (text, value) => {
+    expect(parseCapInput(text)).toBe(value);
+  });
+
+  it('describes the cap in force', () => {
+    expect(describeCap(0)).toBe('Không giới hạn');
+    expect(describeCap(2.5)).toBe('Tối đa 2,5 MB/s');
+    expect(describeCap(20)).toBe('Tối đa 20 MB/s');
   });
 });

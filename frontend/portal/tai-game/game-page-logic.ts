@@ -191,3 +191,44 @@ export function nextProgressBars(bars: ProgressBars, record: Record<string, unkn
   }
   return { ...NO_PROGRESS_BARS, overall: percent, file: percent === 100 ? 100 : 0 };
 }
+
+const MB = 1024 * 1024;
+
+/** "2,4 MB/s" from one MB/s up (one decimal, comma), "850 KB/s" below. */
+export function formatSpeed(bytesPerSecond: number): string {
+  if (bytesPerSecond >= MB) return `${(bytesPerSecond / MB).toFixed(1).replace('.', ',')} MB/s`;
+  return `${Math.round(bytesPerSecond / 1024)} KB/s`;
+}
+
+/** "còn 45 giây", "còn 3 phút" (rounded up), "còn 1 giờ 5 phút". */
+export function formatTimeLeft(seconds: number): string {
+  if (seconds < 60) return `còn ${Math.max(0, Math.ceil(seconds))} giây`;
+  const minutes = Math.ceil(seconds / 60);
+  if (minutes < 60) return `còn ${minutes} phút`;
+  const hours = Math.floor(minutes / 60);
+  const rest = minutes % 60;
+  return rest === 0 ? `còn ${hours} giờ` : `còn ${hours} giờ ${rest} phút`;
+}
+
+/** The line under the bars for a record that carries a speed ("2,4 MB/s · còn 3 phút"), else "". */
+export function speedLine(record: Record<string, unknown>): string {
+  const speed = finiteNumber(record.speed);
+  if (speed === null || speed < 0) return '';
+  const left = finiteNumber(record.secondsLeft);
+  return left === null || left < 0 ? formatSpeed(speed) : `${formatSpeed(speed)} · ${formatTimeLeft(left)}`;
+}
+
+/** A cap typed by the player in MB/s ("2,5" or "2.5"); "" or 0 is off; null when it is not a figure from 0 to 10000. */
+export function parseCapInput(text: string): number | null {
+  const trimmed = text.trim().replace(',', '.');
+  if (trimmed === '') return 0;
+  if (!/^\d+(\.\d+)?$/.test(trimmed)) return null;
+  const value = Number(trimmed);
+  return value >= 0 && value <= 10000 ? value : null;
+}
+
+/** "Không giới hạn", or "Tối đa 2,5 MB/s". */
+export function describeCap(mbps: number): string {
+  if (!(mbps > 0)) return 'Không giới hạn';
+  return `Tối đa ${String(Math.round(mbps * 1000) / 1000).replace('.', ',')} MB/s`;
+}

@@ -14,6 +14,7 @@ import {
   openAutoTool,
   reloadConfig,
   stopWork,
+  verifyAndRepair,
   type BridgeFunction,
   type FlowContext,
 } from './launcher-flows';
@@ -351,5 +352,42 @@ describe('start-up inside the launcher', () => {
     expect(store.get().error).toBe('Không kiểm tra được trạng thái game');
     expect(errors).toHaveBeenCalledWith('[Tavrin] boot check failed:', expect.any(Error));
     errors.mockRestore();
+  });
+});
+
+describe('Kiểm tra & sửa lỗi', () => {
+  it.each([
+    [{ checked: 7, damaged: [], repaired: 0, failed: [] }, 'ready', 'Tất cả 7 file đều nguyên vẹn', ''],
+    [
+      { checked: 7, damaged: [{ relPath: 'a', reason: 'missing' }, { relPath: 'b', reason: 'hash' }], repaired: 2, failed: [] },
+      'ready',
+      'Đã sửa 2 file lỗi hoặc bị thiếu',
+      '',
+    ],
+    [
+      { checked: 7, damaged: [{ relPath: 'a', reason: 'hash' }], repaired: 0, failed: [{ relPath: 'a', error: 'Hash mismatch' }] },
+      'error',
+      'Đang chuẩn bị bộ cập nhật...',
+      'Có 1 file sửa thất bại. Vui lòng thử lại.',
+    ],
+  ])('answer %j ends %s with %j', async (answer, state, message, error) => {
+    const { ctx, store, names } = rig({ verifyRepair: answer });
+    await verifyAndRepair(ctx);
+    expect(names()).toEqual(['ready', 'verifyRepair', 'checkInstalled']);
+    expect(store.get().state).toBe(state);
+    expect(store.get().progress.message).toBe(message);
+    expect(store.get().error).toBe(error);
+  });
+
+  it('a stop returns to idle, and a second press while it runs starts nothing', async () => {
+    let fail: (e: Error) => void = () => undefined;
+    const { ctx, store, names } = rig({ verifyRepair: () => new Promise((_, reject) => (fail = reject)) });
+    const first = verifyAndRepair(ctx);
+    await verifyAndRepair(ctx);
+    await vi.waitFor(() => expect(names()).toEqual(['ready', 'verifyRepair']));
+    fail(new Error('ApplyUpdates: context canceled'));
+    await first;
+    expect(store.get().state).toBe('idle');
+    expect(store.get().progress.message).toBe('Đã dừng cập nhật');
   });
 });

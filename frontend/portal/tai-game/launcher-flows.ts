@@ -28,7 +28,10 @@ export type BridgeFunction =
   | 'openDriveBrowser'
   | 'closeDriveBrowsers'
   | 'launch'
-  | 'openAuto';
+  | 'openAuto'
+  | 'getDownloadCap'
+  | 'setDownloadCap'
+  | 'verifyRepair';
 
 export interface FlowContext {
   store: LauncherStore;
@@ -292,6 +295,35 @@ async function applyPendingUpdatesNow(ctx: FlowContext) {
 
 export function applyPendingUpdates(ctx: FlowContext): Promise<void> {
   return exclusively(ctx, 'flow', () => applyPendingUpdatesNow(ctx));
+}
+
+/** "Kiểm tra & sửa lỗi": every file compared by content, the damaged ones downloaded again. */
+async function verifyAndRepairNow(ctx: FlowContext) {
+  const { store } = ctx;
+  store.set({ error: '', state: 'checking-updates', progress: { percent: 0, message: 'Đang kiểm tra toàn bộ file...' } });
+  try {
+    await waitForBackend(ctx);
+    const answer = asMap(await ctx.call('verifyRepair'));
+    const damaged = Array.isArray(answer?.damaged) ? answer.damaged.length : 0;
+    const failed = Array.isArray(answer?.failed) ? answer.failed.length : 0;
+    store.set({ pending: [], lastCheck: null, checkedThisLoad: false });
+    if (failed > 0) {
+      store.set({ state: 'error', error: `Có ${failed} file sửa thất bại. Vui lòng thử lại.` });
+    } else {
+      const message =
+        damaged === 0
+          ? `Tất cả ${String(answer?.checked ?? 0)} file đều nguyên vẹn`
+          : `Đã sửa ${damaged} file lỗi hoặc bị thiếu`;
+      store.set({ state: 'ready', progress: { percent: 100, message } });
+    }
+    await refreshInstall(ctx).catch(() => undefined);
+  } catch (failure) {
+    endWithFailure(ctx, failure, 'Kiểm tra và sửa lỗi thất bại');
+  }
+}
+
+export function verifyAndRepair(ctx: FlowContext): Promise<void> {
+  return exclusively(ctx, 'flow', () => verifyAndRepairNow(ctx));
 }
 
 /** "Tải Full": the backend downloads and unpacks; completion arrives as progress records. */

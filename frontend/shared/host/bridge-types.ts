@@ -16,6 +16,10 @@ export interface Progress {
   file?: string;
   done?: number;
   lock?: boolean;
+  /** Bytes per second over the last few seconds (when the operator shows speed). */
+  speed?: number;
+  /** Seconds the rest of the transfer takes at that speed, when known. */
+  secondsLeft?: number;
   [key: string]: unknown;
 }
 
@@ -52,6 +56,11 @@ export interface QvGame {
   createUpdateIni(api: string, token?: string): Promise<HostAnswer>;
   inspectUpdateIni(token?: string): Promise<HostAnswer>;
   createUpdateManifest(sourceDir?: string, outputFile?: string): Promise<HostAnswer>;
+  /** Hash-checks every file of the manifest and downloads those that differ or are missing. */
+  verifyRepair(): Promise<HostAnswer>;
+  /** The player's bandwidth cap: `mbps` 0 when off. */
+  getDownloadCap(): Promise<HostAnswer>;
+  setDownloadCap(mbps: number): Promise<HostAnswer>;
   onProgress(callback: (record: Progress) => void): () => void;
 }
 
