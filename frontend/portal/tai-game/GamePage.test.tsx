@@ -126,7 +126,7 @@ describe('GamePage in the launcher', () => {
     await screen.findByText('Game đã được cài đặt');
     await act(async () => {
       emit({ phase: 'download', percent: 0, message: 'Đang tải game từ máy chủ...' });
-      emit({ phase: 'error', percent: 0, message: 'download HTTP 404' });
+      emit({ phase: 'error', percent: 0, message: 'download HTTP 404' } as unknown as Progress);
       await new Promise((resolve) => requestAnimationFrame(resolve));
     });
     const status = screen.getByRole('region', { name: 'Trạng thái game' });

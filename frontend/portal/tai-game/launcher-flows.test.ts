@@ -294,7 +294,7 @@ describe('progress records', () => {
     ['self-update', 'updating', ''],
   ])('phase %s moves the state to %s', (phase, state, error) => {
     const { ctx, store } = rig({}, { state: 'updating' });
-    const record = { phase, percent: 40, message: phase === 'error' ? 'Giải nén lỗi' : 'x' } as Progress;
+    const record = { phase, percent: 40, message: phase === 'error' ? 'Giải nén lỗi' : 'x' } as unknown as Progress;
     applyProgressRecord(ctx, record);
     expect(store.get().state).toBe(state);
     expect(store.get().error).toBe(error);
@@ -309,7 +309,7 @@ describe('progress records', () => {
 
   it('an error record without a message has the fixed text', () => {
     const { ctx, store } = rig();
-    applyProgressRecord(ctx, { phase: 'error' } as Progress);
+    applyProgressRecord(ctx, { phase: 'error' } as unknown as Progress);
     expect(store.get().error).toBe('Tải/cài đặt thất bại');
   });
 

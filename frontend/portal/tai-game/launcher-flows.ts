@@ -116,7 +116,9 @@ export function applyProgressRecord(ctx: FlowContext, record: Progress) {
   // back a step that has ended.
   if (store.get().state === 'error' && !runningLanes.get(store)?.has('flow')) return;
   store.set({ progress: record });
-  switch (record.phase) {
+  // "error" is not a phase the launcher sends; the page still honours it
+  // from any host that does.
+  switch (record.phase as string) {
     case 'download':
       store.set({ state: 'downloading' });
       break;

@@ -33,4 +33,12 @@ export interface Progress {
    * The file an update run is on, relative to the game folder.
    */
   file?: string;
+  /**
+   * Bytes per second over the last few seconds, when the operator shows speed (gameDownloadShowSpeed).
+   */
+  speed?: number;
+  /**
+   * Seconds the rest of the transfer takes at that speed, when known.
+   */
+  secondsLeft?: number;
 }

@@ -5,23 +5,10 @@
 /** A bound operation's answer: a map from text keys to values. */
 export type HostAnswer = Record<string, unknown>;
 
-/** One "game:progress" record. */
-export interface Progress {
-  phase: string;
-  percent: number;
-  message: string;
-  downloaded?: number;
-  total?: number;
-  checked?: number;
-  file?: string;
-  done?: number;
-  lock?: boolean;
-  /** Bytes per second over the last few seconds (when the operator shows speed). */
-  speed?: number;
-  /** Seconds the rest of the transfer takes at that speed, when known. */
-  secondsLeft?: number;
-  [key: string]: unknown;
-}
+import type { Progress } from '../contract/progress';
+
+/** One "game:progress" record, as schema/progress.schema.json describes it. */
+export type { Progress, ProgressPhase } from '../contract/progress';
 
 export interface UpdateItem {
   relPath: string;
