@@ -8,7 +8,8 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 
 import { snapshot } from './support/browser';
-import { ADMIN, type Launcher, type Portal } from './support/processes';
+import { eventually } from './support/ports';
+import { ADMIN, startPortal, type Launcher, type Portal } from './support/processes';
 import { GAME_ACCOUNT_TABLE_SQL, postgresMissing, startPostgres, type Postgres } from './support/postgres';
 import { startWorld, type World } from './support/world';
 
@@ -28,6 +29,8 @@ let portal: Portal;
 let launcher: Launcher;
 let page: Page;
 let playerPassword = PLAYER.password;
+/** The portal started again on the same data by the outage test. */
+let restarted: Portal | undefined;
 
 const toast = (text: string | RegExp) => page.getByRole('status').filter({ hasText: text }).first();
 const dialog = () => page.getByRole('dialog');
@@ -43,6 +46,24 @@ async function signIn(account: string, password: string) {
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ account, password }),
   });
+}
+
+/** SePay's notification of an incoming transfer, as its webhook sends it; answers the portal's outcome. */
+async function notifyPaid(api: string, transfer: { reference: string; content: string; amount: number }) {
+  const answer = await fetch(`${api}/payment/sepay/callback`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', Authorization: `Apikey ${SEPAY_KEY}` },
+    body: JSON.stringify({
+      gateway: 'Ngân hàng Thử Nghiệm',
+      accountNumber: BANK_ACCOUNT,
+      content: `MBVCB.${transfer.reference}.${transfer.content}.CT tu 0011223344 NGUYEN VAN A`,
+      transferType: 'in',
+      transferAmount: transfer.amount,
+      referenceCode: transfer.reference,
+    }),
+  });
+  expect(answer.status).toBe(200);
+  return ((await answer.json()) as { outcome?: string }).outcome;
 }
 
 async function openSettingsTab(tab: 'MSSQL' | 'Nạp thẻ' | 'Nâng cao') {
@@ -68,6 +89,7 @@ describe.skipIf(missing !== '')(missing ? `the game database link (skipped: ${mi
   });
 
   afterAll(async () => {
+    await restarted?.stop();
     await world?.stop();
     pg?.stop();
   });
@@ -140,22 +162,7 @@ describe.skipIf(missing !== '')(missing ? `the game database link (skipped: ${mi
     expect(credited).toBeGreaterThan(0);
 
     const reference = `FT${Date.now()}`;
-    const notify = async () => {
-      const answer = await fetch(`${portal.api}/payment/sepay/callback`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', Authorization: `Apikey ${SEPAY_KEY}` },
-        body: JSON.stringify({
-          gateway: 'Ngân hàng Thử Nghiệm',
-          accountNumber: BANK_ACCOUNT,
-          content: `MBVCB.${reference}.${content}.CT tu 0011223344 NGUYEN VAN A`,
-          transferType: 'in',
-          transferAmount: 100000,
-          referenceCode: reference,
-        }),
-      });
-      expect(answer.status).toBe(200);
-      return ((await answer.json()) as { outcome?: string }).outcome;
-    };
+    const notify = () => notifyPaid(portal.api, { reference, content, amount: 100000 });
     expect(await notify()).toBe('credited');
     expect(`${gameColumn('nExtPoint1')}|${gameColumn('nExtPoint2')}`).toBe(`0|${credited}`);
     // SePay's own retry of the same transfer credits nothing more.
@@ -191,5 +198,41 @@ describe.skipIf(missing !== '')(missing ? `the game database link (skipped: ${mi
     expect(gameColumn('cPassWord')).toBe(gamePassword('matkhau-quantri-3'));
     expect((await signIn(PLAYER.account, playerPassword)).status).toBe(401);
     expect((await signIn(PLAYER.account, 'matkhau-quantri-3')).status).toBe(200);
+    playerPassword = 'matkhau-quantri-3';
+  });
+
+  it('a transfer paid while the game database is down waits as "chờ cộng" and is credited once when the portal starts again', async () => {
+    const signedIn = await signIn(PLAYER.account, playerPassword);
+    expect(signedIn.status).toBe(200);
+    const token = String(((await signedIn.json()) as { token: string }).token);
+    const ordered = await fetch(`${portal.api}/payment/bank/create`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
+      body: JSON.stringify({ price: 50000, bankKey: 'default' }),
+    });
+    const order = (await ordered.json()) as { success: boolean; gameAmount: number; bankInfo: { transferContent: string } };
+    expect(order.success, JSON.stringify(order)).toBe(true);
+    const before = Number(gameColumn('nExtPoint2'));
+    const transfer = { reference: `FT-MATDIEN-${Date.now()}`, content: order.bankInfo.transferContent, amount: 50000 };
+
+    pg!.pause();
+    expect(await notifyPaid(portal.api, transfer)).toBe('queued');
+    await page.goto(`${launcher.origin}/adminManager`);
+    const row = page.getByRole('row').filter({ has: page.getByRole('cell', { name: PLAYER.account, exact: true }) }).first();
+    await row.getByRole('cell', { name: '⏳ chờ cộng', exact: true }).waitFor();
+    await snapshot(page, 'gamedb-dashboard-waiting');
+
+    // The database returns while the portal is down; the portal's start delivers the credit.
+    await portal.stop();
+    pg!.resume();
+    expect(gameColumn('nExtPoint2')).toBe(String(before));
+    restarted = await startPortal(world.scratch.path);
+    await eventually('the queued credit to reach the game table', () => gameColumn('nExtPoint2') !== String(before));
+    expect(gameColumn('nExtPoint2')).toBe(String(before + order.gameAmount));
+    const history = await fetch(`${restarted.api}/payment/history`, { headers: { Authorization: `Bearer ${token}` } });
+    expect(((await history.json()) as { transactions: { status: string }[] }).transactions[0]!.status).toBe('1');
+    expect(await notifyPaid(restarted.api, transfer)).toBe('duplicate');
+    expect(gameColumn('nExtPoint2')).toBe(String(before + order.gameAmount));
+    expect(pg!.value(GAME_DB, 'SELECT count(*) FROM tavrin_credit_ledger')).toBe('2');
   });
 });

@@ -50,6 +50,11 @@ export interface Postgres {
   sql(database: string, script: string): void;
   /** The first column of the first row, '' when there is none. */
   value(database: string, query: string): string;
+  /** Stops the server (fast shutdown: open connections are cut), keeping its data. */
+  pause(): void;
+  /** Starts it again on the same port and data. */
+  resume(): void;
+  /** Stops it and removes its folder. */
   stop(): void;
 }
 
@@ -65,6 +70,11 @@ export async function startPostgres(): Promise<Postgres> {
     });
   let port = 0;
   let running = false;
+  const start = () => {
+    const options = `-p ${port} -k ${join(root, 'run')} -h 127.0.0.1 -c fsync=off -c full_page_writes=off -c shared_buffers=16MB`;
+    run(join(BIN, 'pg_ctl'), ['-D', join(root, 'data'), '-l', join(root, 'server.log'), '-w', '-t', '60', '-o', options, 'start']);
+    running = true;
+  };
   const stop = () => {
     if (running) {
       try {
@@ -89,10 +99,8 @@ export async function startPostgres(): Promise<Postgres> {
     // A port free a moment ago may be taken by the time the server binds it: draw again.
     for (let attempt = 0; !running; attempt++) {
       port = await freePort();
-      const options = `-p ${port} -k ${join(root, 'run')} -h 127.0.0.1 -c fsync=off -c full_page_writes=off -c shared_buffers=16MB`;
       try {
-        run(join(BIN, 'pg_ctl'), ['-D', join(root, 'data'), '-l', join(root, 'server.log'), '-w', '-t', '60', '-o', options, 'start']);
-        running = true;
+        start();
       } catch (error) {
         if (attempt >= 4) throw error;
       }
@@ -108,6 +116,11 @@ export async function startPostgres(): Promise<Postgres> {
     odbc: (database) => `Driver={${ODBC_DRIVER}};Server=127.0.0.1;Port=${port};Database=${database};Uid=postgres;Pwd=${PASSWORD}`,
     sql: (database, script) => void psql(database, ['-c', script]),
     value: (database, query) => psql(database, ['-t', '-A', '-c', query]).split('\n')[0] ?? '',
+    pause() {
+      run(join(BIN, 'pg_ctl'), ['-D', join(root, 'data'), '-m', 'fast', '-w', 'stop']);
+      running = false;
+    },
+    resume: start,
     stop,
   };
 }
