@@ -22,6 +22,7 @@ const PLAYER = { account: 'kiemkhach01', password: 'matkhau-game-1', email: 'kie
 const gamePassword = (password: string) => createHash('sha1').update(password).digest('hex').toUpperCase();
 
 const missing = postgresMissing();
+if (missing) console.warn(`the game database tests are skipped: ${missing}`);
 
 let world: World;
 let pg: Postgres | undefined;
