@@ -221,6 +221,7 @@ describe.skipIf(missing !== '')(missing ? `the game database link (skipped: ${mi
     await page.goto(`${launcher.origin}/adminManager`);
     const row = page.getByRole('row').filter({ has: page.getByRole('cell', { name: PLAYER.account, exact: true }) }).first();
     await row.getByRole('cell', { name: '⏳ chờ cộng', exact: true }).waitFor();
+    await page.getByRole('alert').filter({ hasText: 'Không kết nối được DB game' }).waitFor();
     await snapshot(page, 'gamedb-dashboard-waiting');
 
     // The database returns while the portal is down; the portal's start delivers the credit.
