@@ -29,7 +29,7 @@ TEST(ProgressSchema, RecordKeysAreTheSchemasPropertiesAndRequiredOnesAlwaysThere
 
     const launcher::Progress bare{.phase = "check", .percent = 0};
     const launcher::Progress full{.phase = "download", .percent = 5, .message = "m", .lock = true, .downloaded = 1,
-                                  .total = 2, .checked = 3, .done = 4, .file = "f"};
+                                  .total = 2, .checked = 3, .done = 4, .file = "f", .speed = 6, .secondsLeft = 7};
     EXPECT_EQ(keysOf(launcher::toJson(bare)), required);
     EXPECT_EQ(keysOf(launcher::toJson(full)), properties);
     EXPECT_EQ(keysOf(core::parseJson(launcher::toJsonText(full)).value()), properties);

@@ -170,7 +170,8 @@ public:
         thread_ = std::thread([this] { loop(); });
     }
 
-    // Closes waiting connections, then waits for the requests being served.
+    // Closes waiting connections, gathers the bodies already on their way,
+    // then waits for the requests being served.
     void stop() override {
         {
             std::lock_guard lock(mu_);
@@ -340,7 +341,9 @@ private:
             int timeout = -1;
             {
                 std::lock_guard lock(mu_);
-                if (stopping_) return;
+                // Stopping: no new request begins, but one whose body is on
+                // its way is still gathered (within its deadline) and served.
+                if (stopping_ && !closeAllButBodiesLocked()) return;
                 if (!timers_.empty()) {
                     auto left = std::chrono::ceil<std::chrono::milliseconds>(timers_.top().at - Clock::now());
                     timeout = static_cast<int>(std::max<int64_t>(0, left.count()));
@@ -401,6 +404,19 @@ private:
             return startBodyLocked(fd, c, headBytes, plan, ready);
         }
         dispatchLocked(fd, c, headBytes, ready);
+    }
+
+    // Closes every connection that is neither being served nor sending a
+    // body; answers whether any still sends one.
+    bool closeAllButBodiesLocked() {
+        std::vector<int> idle;
+        bool bodies = false;
+        for (const auto& [fd, c] : conns_) {
+            if (c.state == State::Waiting || c.state == State::Draining) idle.push_back(fd);
+            bodies = bodies || c.state == State::Body;
+        }
+        for (int fd : idle) closeLocked(fd);
+        return bodies;
     }
 
     void dispatchLocked(int fd, Conn& c, size_t headBytes, std::vector<Dispatch>& ready) {

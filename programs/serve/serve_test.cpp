@@ -329,22 +329,23 @@ TEST(TavrinServe, CheckUpdatesTableOverSignedManifests) {
         std::string manifest;
         std::vector<std::string> sign;  // `tavrin-portal sign` arguments; empty: the published signature
         bool removeSignature;
+        std::string signature;          // written as it is when given (the sign command refuses a past expiry)
         std::string keyedMessage;       // empty: the check completes
     } cells[] = {
-        {"signed", published, {}, false, ""},
-        {"unsigned", published, {}, true, refused + "chữ ký không hợp lệ: không có chữ ký"},
-        {"tampered manifest byte", tamperedByte, {}, false, refused + "chữ ký không hợp lệ"},
-        {"tampered file hash", tamperedHash, {}, false, refused + "chữ ký không hợp lệ"},
-        {"expired", published, {"--key", keyFile.string(), "--expires", "1000000000"}, false,
+        {"signed", published, {}, false, {}, ""},
+        {"unsigned", published, {}, true, {}, refused + "chữ ký không hợp lệ: không có chữ ký"},
+        {"tampered manifest byte", tamperedByte, {}, false, {}, refused + "chữ ký không hợp lệ"},
+        {"tampered file hash", tamperedHash, {}, false, {}, refused + "chữ ký không hợp lệ"},
+        {"expired", published, {}, false, TestUpdateKey().signManifest(published, std::stoll(publishedVersion), 1000000000),
          refused + "bản cập nhật đã hết hạn"},
-        {"older version", published, {"--key", keyFile.string(), "--version", "5"}, false,
+        {"older version", published, {"--key", keyFile.string(), "--version", "5"}, false, {},
          refused + "bản cập nhật cũ hơn bản đã nhận (phiên bản 5 < " + publishedVersion + ")"},
-        {"signature from another key", published, {"--key", otherKey.string()}, false, refused + "chữ ký không hợp lệ"},
-        {"signed again", published, {"--key", keyFile.string()}, false, ""},
+        {"signature from another key", published, {"--key", otherKey.string()}, false, {}, refused + "chữ ký không hợp lệ"},
+        {"signed again", published, {"--key", keyFile.string()}, false, {}, ""},
     };
     for (const auto& c : cells) {
         std::ofstream(pak, std::ios::binary | std::ios::trunc) << c.manifest;
-        std::ofstream(sig, std::ios::binary | std::ios::trunc) << publishedSig;
+        std::ofstream(sig, std::ios::binary | std::ios::trunc) << (c.signature.empty() ? publishedSig : c.signature);
         if (!c.sign.empty()) {
             std::vector<std::string> args{pak.string()};
             args.insert(args.end(), c.sign.begin(), c.sign.end());
