@@ -70,22 +70,22 @@ TEST_P(Mirrors, TriedInOrderUntilOneServesTheFile) {
         c.GameUpdateHost = hosts[0]->base();
         for (size_t i = 1; i < hosts.size(); ++i) c.GameUpdateMirrors += "  " + hosts[i]->base() + "/ \n# a note\n\n";
     });
-    std::vector<shell::BoundOperation> list;
+    std::vector<game::Operation> list;
     game::addGameOperations(rig.env, list);
-    std::map<std::string, shell::BoundOperation> ops;
+    std::map<std::string, game::Operation> ops;
     for (auto& op : list) ops[op.name] = op;
 
     auto items = core::Json::array(
         {{{"relPath", "data/a.pak"}, {"hash", core::toUpper(sha256Hex(kContent))}, {"size", kContent.size()}}});
-    auto r = ops["ApplyUpdates"].call(core::Json::array({items}));
-    ASSERT_FALSE(r.error) << r.error->text();
+    auto r = ops["ApplyUpdates"].run(core::Json::array({items}));
+    ASSERT_TRUE(r.ok()) << r.error().text();
     if (*row.error) {
-        ASSERT_EQ(r.value["failed"].size(), 1u);
-        EXPECT_NE(r.value["failed"][0]["error"].get<std::string>().find(row.error), std::string::npos)
-            << r.value["failed"][0]["error"];
+        ASSERT_EQ(r.value()["failed"].size(), 1u);
+        EXPECT_NE(r.value()["failed"][0]["error"].get<std::string>().find(row.error), std::string::npos)
+            << r.value()["failed"][0]["error"];
         EXPECT_EQ(game::testing::readFile(rig.gameDir() / "data" / "a.pak"), "old");
     } else {
-        EXPECT_EQ(r.value["failed"], core::Json::array());
+        EXPECT_EQ(r.value()["failed"], core::Json::array());
         EXPECT_EQ(game::testing::readFile(rig.gameDir() / "data" / "a.pak"), kContent);
     }
     for (size_t i = 0; i < hosts.size(); ++i) EXPECT_EQ(hosts[i]->requests(), row.requests[i]) << "host " << i;

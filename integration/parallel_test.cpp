@@ -39,18 +39,18 @@ Files makeFiles(int count, size_t size, const std::set<int>& missing) {
 
 struct ParallelRig {
     game::testing::GameRig rig;
-    std::map<std::string, shell::BoundOperation> ops;
+    std::map<std::string, game::Operation> ops;
 
     ParallelRig(const ResumeHost& host, const char* parallel) {
         rig.configure([&](launcher::AppConfig& c) {
             c.GameUpdateHost = host.url("");
             c.GameUpdateParallel = parallel;
         });
-        std::vector<shell::BoundOperation> list;
+        std::vector<game::Operation> list;
         game::addGameOperations(rig.env, list);
         for (auto& op : list) ops[op.name] = op;
     }
-    shell::BoundResult apply(const core::Json& items) { return ops["ApplyUpdates"].call(core::Json::array({items})); }
+    core::Result<core::Json> apply(const core::Json& items) { return ops["ApplyUpdates"].run(core::Json::array({items})); }
 };
 
 TEST(ParallelUpdates, FailuresInInputOrderAndEveryFileAnnounced) {
@@ -62,12 +62,12 @@ TEST(ParallelUpdates, FailuresInInputOrderAndEveryFileAnnounced) {
     ParallelRig p(host, " 4 ");
 
     auto r = p.apply(files.items);
-    ASSERT_FALSE(r.error) << r.error->text();
+    ASSERT_TRUE(r.ok()) << r.error().text();
     std::vector<std::string> failedPaths;
-    for (const auto& f : r.value["failed"]) failedPaths.push_back(f["relPath"]);
+    for (const auto& f : r.value()["failed"]) failedPaths.push_back(f["relPath"]);
     EXPECT_EQ(failedPaths, (std::vector<std::string>{"data/3.pak", "..", "data/10.pak", "data/11.pak", "data/20.pak"}));
-    EXPECT_EQ(r.value["failed"][0]["error"], "download HTTP 404");
-    EXPECT_EQ(r.value["updated"], 20);
+    EXPECT_EQ(r.value()["failed"][0]["error"], "download HTTP 404");
+    EXPECT_EQ(r.value()["updated"], 20);
     for (const auto& [path, body] : files.served)
         EXPECT_EQ(game::testing::readFile(p.rig.gameDir() / path.substr(1)), body) << path;
     EXPECT_GT(host.maxConcurrent(), 1);
@@ -104,10 +104,10 @@ TEST(ParallelUpdates, ACancelInTheMiddleStopsEveryTransferAndLeavesNoPartFile) {
         return n;
     };
     while (host.maxConcurrent() < 2 || partFiles() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    p.ops["CancelUpdate"].call(core::Json::array());
+    p.ops["CancelUpdate"].run(core::Json::array());
     auto r = run.get();
-    ASSERT_TRUE(r.error);
-    EXPECT_NE(r.error->text().find("context canceled"), std::string::npos) << r.error->text();
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().text().find("context canceled"), std::string::npos) << r.error().text();
     EXPECT_EQ(partFiles(), 0);
     EXPECT_TRUE(p.rig.ctx.phase("done").empty());
     // Files never started were never asked for.
@@ -124,8 +124,8 @@ TEST(ParallelUpdates, OutOfRangeSettingsGoOneAtATime) {
         host.trickle(true);
         ParallelRig p(host, setting);
         auto r = p.apply(files.items);
-        ASSERT_FALSE(r.error) << setting;
-        EXPECT_EQ(r.value["updated"], 4) << setting;
+        ASSERT_TRUE(r.ok()) << setting;
+        EXPECT_EQ(r.value()["updated"], 4) << setting;
         EXPECT_EQ(host.maxConcurrent(), 1) << setting;
         // One after another: each start counts the files before it.
         std::vector<int64_t> done;

@@ -32,16 +32,16 @@ Tree makeTree() {
 
 struct RepairRig {
     game::testing::GameRig rig;
-    std::map<std::string, shell::BoundOperation> ops;
+    std::map<std::string, game::Operation> ops;
 
     RepairRig(const ResumeHost& host, const Tree& tree) {
         rig.configure([&](launcher::AppConfig& c) { c.GameUpdateHost = host.url(""); });
         for (const auto& [rel, body] : tree.files) game::testing::writeFile(rig.gameDir() / rel, body);
-        std::vector<shell::BoundOperation> list;
+        std::vector<game::Operation> list;
         game::addGameOperations(rig.env, list);
         for (auto& op : list) ops[op.name] = op;
     }
-    shell::BoundResult repair() { return ops["VerifyRepair"].call(core::Json::array()); }
+    core::Result<core::Json> repair() { return ops["VerifyRepair"].run(core::Json::array()); }
 };
 
 std::map<std::string, std::string> served(const Tree& t) {
@@ -68,13 +68,13 @@ TEST(VerifyRepair, RefetchesExactlyTheMissingChangedAndTruncatedFiles) {
     game::testing::writeFile(r.rig.gameDir() / "game.exe", tree.files.at("game.exe").substr(0, 4000));
 
     auto result = r.repair();
-    ASSERT_FALSE(result.error) << result.error->text();
-    EXPECT_EQ(result.value["checked"], 7);
-    EXPECT_EQ(result.value["damaged"], (core::Json::array({{{"relPath", "data/1.pak"}, {"reason", "missing"}},
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    EXPECT_EQ(result.value()["checked"], 7);
+    EXPECT_EQ(result.value()["damaged"], (core::Json::array({{{"relPath", "data/1.pak"}, {"reason", "missing"}},
                                                            {{"relPath", "data/3.pak"}, {"reason", "hash"}},
                                                            {{"relPath", "game.exe"}, {"reason", "hash"}}})));
-    EXPECT_EQ(result.value["repaired"], 3);
-    EXPECT_EQ(result.value["failed"], core::Json::array());
+    EXPECT_EQ(result.value()["repaired"], 3);
+    EXPECT_EQ(result.value()["failed"], core::Json::array());
     EXPECT_EQ(filesAsked(host), (std::multiset<std::string>{"/data/1.pak", "/data/3.pak", "/game.exe"}));
     for (const auto& [rel, body] : tree.files) EXPECT_EQ(game::testing::readFile(r.rig.gameDir() / rel), body) << rel;
 
@@ -91,9 +91,9 @@ TEST(VerifyRepair, AnIntactTreeAsksForNothingButTheManifest) {
     ResumeHost host(served(tree));
     RepairRig r(host, tree);
     auto result = r.repair();
-    ASSERT_FALSE(result.error) << result.error->text();
-    EXPECT_EQ(result.value["damaged"], core::Json::array());
-    EXPECT_EQ(result.value["repaired"], 0);
+    ASSERT_TRUE(result.ok()) << result.error().text();
+    EXPECT_EQ(result.value()["damaged"], core::Json::array());
+    EXPECT_EQ(result.value()["repaired"], 0);
     EXPECT_TRUE(filesAsked(host).empty());
     EXPECT_EQ(r.rig.ctx.records().back(),
               (core::Json{{"phase", "done"}, {"percent", 100}, {"message", "Tất cả file đều nguyên vẹn"}}));
@@ -104,12 +104,12 @@ TEST(VerifyRepair, FailsLikeTheUpdateCheckWithoutHostOrManifest) {
     ResumeHost empty({});
     RepairRig r(empty, tree);
     auto noList = r.repair();
-    ASSERT_TRUE(noList.error);
-    EXPECT_EQ(noList.error->text(), "Không tải được list.pak: không tải được list.pak");
+    ASSERT_FALSE(noList.ok());
+    EXPECT_EQ(noList.error().text(), "Không tải được list.pak: không tải được list.pak");
     r.rig.configure([](launcher::AppConfig& c) { c.GameUpdateHost = " "; });
     auto noHost = r.repair();
-    ASSERT_TRUE(noHost.error);
-    EXPECT_EQ(noHost.error->text(), "Chưa cấu hình update host");
+    ASSERT_FALSE(noHost.ok());
+    EXPECT_EQ(noHost.error().text(), "Chưa cấu hình update host");
 }
 
 }  // namespace

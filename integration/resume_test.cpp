@@ -29,7 +29,7 @@ class Resumable {
 public:
     explicit Resumable(std::string content) : content_(std::move(content)) {
         rig.configure([](launcher::AppConfig& c) { c.GameDownloadResume = "true"; });
-        std::vector<shell::BoundOperation> list;
+        std::vector<game::Operation> list;
         game::addGameOperations(rig.env, list);
         for (auto& op : list) ops_[op.name] = op;
     }
@@ -44,12 +44,12 @@ public:
     std::optional<std::string> apply() {
         auto items = core::Json::array(
             {{{"relPath", "data/a.pak"}, {"hash", core::toUpper(sha256Hex(content_))}, {"size", content_.size()}}});
-        auto r = ops_["ApplyUpdates"].call(core::Json::array({items}));
-        if (r.error) return r.error->text();
-        if (!r.value["failed"].empty()) return r.value["failed"][0]["error"].get<std::string>();
+        auto r = ops_["ApplyUpdates"].run(core::Json::array({items}));
+        if (!r.ok()) return r.error().text();
+        if (!r.value()["failed"].empty()) return r.value()["failed"][0]["error"].get<std::string>();
         return std::nullopt;
     }
-    void cancel() { ops_["CancelUpdate"].call(core::Json::array()); }
+    void cancel() { ops_["CancelUpdate"].run(core::Json::array()); }
 
     fs::path part() const { return rig.stagingDir() / "data_a.pak.part.part"; }
     int64_t partSize() const {
@@ -77,7 +77,7 @@ public:
 
 private:
     std::string content_;
-    std::map<std::string, shell::BoundOperation> ops_;
+    std::map<std::string, game::Operation> ops_;
 };
 
 TEST(Resume, ADroppedConnectionIsAskedOnlyForTheRest) {

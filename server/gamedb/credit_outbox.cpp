@@ -67,11 +67,17 @@ bool CreditOutbox::deliver(int64_t transactionId) {
     return deliverRow(**row);
 }
 
-int CreditOutbox::deliverDue() {
+int CreditOutbox::deliverDue() { return deliverQueued(true); }
+
+int CreditOutbox::deliverQueued(bool dueOnly) {
     std::lock_guard lk(deliverMu_);
-    auto rows = db_.query(std::string("SELECT ") + kColumns +
-                              " FROM game_credit_outbox o WHERE o.next_attempt_at <= ? ORDER BY o.id LIMIT 100",
-                          {clock_()});
+    std::string sql = std::string("SELECT ") + kColumns + " FROM game_credit_outbox o";
+    std::vector<db::Value> params;
+    if (dueOnly) {
+        sql += " WHERE o.next_attempt_at <= ?";
+        params.push_back(clock_());
+    }
+    auto rows = db_.query(sql + " ORDER BY o.id LIMIT 100", params);
     if (!rows) return 0;
     int landed = 0;
     for (const auto& r : *rows)
@@ -89,9 +95,9 @@ void CreditOutbox::start(std::chrono::milliseconds poll) {
     if (worker_.joinable() || stopping_) return;
     worker_ = std::thread([this, poll] {
         std::unique_lock wl(mu_);
-        while (!stopping_) {
+        for (bool first = true; !stopping_; first = false) {
             wl.unlock();
-            deliverDue();
+            deliverQueued(!first);
             wl.lock();
             wake_.wait_for(wl, poll, [this] { return stopping_; });
         }

@@ -8,7 +8,9 @@
 // deliveries at once all credit once.
 //
 // Undelivered credits are retried with back-off (10 s doubling to 10 min,
-// on the portal's clock) by a worker that also runs once at its start.
+// on the portal's clock) by a worker whose first pass, at its start, tries
+// every queued credit whatever its back-off says: an operator who brought
+// the game database back and restarted the portal sees them land at once.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -49,13 +51,14 @@ public:
     // Orders still waiting.
     int64_t waiting();
 
-    // Starts the retry worker (runs deliverDue at once, then every `poll`).
+    // Starts the retry worker (a first pass over every queued order, then deliverDue every `poll`).
     // stop() ends it; both are idempotent.
     void start(std::chrono::milliseconds poll);
     void stop();
 
 private:
     bool deliverRow(const db::Row& row);
+    int deliverQueued(bool dueOnly);
 
     db::Database& db_;
     GameLink& link_;

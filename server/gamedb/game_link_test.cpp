@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include "server/gamedb/credit_outbox.h"
 #include "server/testing/portal_fixture.h"
 #include "server/testing/postgres_server.h"
 
@@ -197,6 +198,27 @@ TEST_F(GameLinkTest, TopUpDuringAnOutageIsCreditedOnceWhenTheDatabaseReturns) {
     EXPECT_EQ(callback(hook)["outcome"], "duplicate");
     EXPECT_EQ(column("nExtPoint1", "matdien"), "50");
     EXPECT_EQ(game("SELECT count(*) FROM tavrin_credit_ledger"), "1");
+}
+
+TEST_F(GameLinkTest, AStartDeliversQueuedCreditsWhateverTheirBackOff) {
+    setUpBank();
+    registerPlayer("khoidong", "matkhau1");
+    std::string player = loginPlayer("khoidong", "matkhau1");
+    auto hook = paidOrder(player, 50000, "FT-START-1");
+    ASSERT_FALSE(pg->stop());
+    EXPECT_EQ(callback(hook)["outcome"], "queued");
+    ASSERT_FALSE(pg->resume());
+    // The clock stays inside the first back-off: the running worker leaves the credit waiting.
+    auto& s = server->services();
+    EXPECT_EQ(s.credits.deliverDue(), 0);
+    // The portal started again over the same data: its first pass delivers it.
+    gamedb::CreditOutbox restarted(s.db, s.gameLink, s.opt.clock);
+    restarted.start(std::chrono::hours(1));
+    for (int i = 0; i < 3000 && s.credits.waiting() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    restarted.stop();
+    EXPECT_EQ(s.credits.waiting(), 0);
+    EXPECT_EQ(column("nExtPoint1", "khoidong"), "50");
+    EXPECT_EQ(body(get("/api/payment/history", player))["transactions"][0]["status"], "1");
 }
 
 TEST_F(GameLinkTest, ConnectionTestSignsInAndAnswersTheDriversText) {

@@ -1,5 +1,5 @@
 // Console start page: four figures and the latest transactions.
-import { Activity, ReceiptText, Users, Wallet, type LucideIcon } from 'lucide-react';
+import { Activity, ReceiptText, TriangleAlert, Users, Wallet, type LucideIcon } from 'lucide-react';
 import { useEffect, useState } from 'react';
 
 import { LoadingBlock } from '../shared/console-kit/LoadingBlock';
@@ -27,6 +27,12 @@ export default function DashboardPage() {
   if (!view) return <LoadingBlock />;
   return (
     <section className="ck-page" aria-label="Tổng quan">
+      {view.notice && (
+        <div className="console-box console-box--error" role="alert">
+          <TriangleAlert size={18} aria-hidden="true" />
+          <p>{view.notice}</p>
+        </div>
+      )}
       <div className="dash-figures">
         {view.figures.map((figure, index) => {
           const Icon = FIGURE_ICONS[index] ?? Users;

@@ -10,6 +10,13 @@ describe('dashboardView', () => {
     expect(dashboardView(reply).transactions).toEqual([]);
   });
 
+  it('shows the player counts the server left out with a reason as unknown, and the reason', () => {
+    const reply = { message: 'Không kết nối được DB game, vui lòng thử lại sau', todayTransactions: 2, monthlyRevenue: 0 };
+    expect(dashboardView(reply).notice).toBe('Không kết nối được DB game, vui lòng thử lại sau');
+    expect(texts(reply)).toEqual(['—', '—', '2', '0 VNĐ']);
+    expect(dashboardView({ totalUsers: 3, activeUsers: 1 }).notice).toBe('');
+  });
+
   it('formats the figures and the rows', () => {
     const view = dashboardView({
       totalUsers: 12345,

@@ -1,5 +1,6 @@
 // The dashboard's figures and latest transactions from its reply; a missing
-// reply or figure counts as zero.
+// reply or figure counts as zero, except the player counts the server left
+// out with a reason (the game database unreachable), shown as unknown.
 import { formatCurrency, formatNumber } from '../../shared/format/format';
 
 export interface DashboardFigure {
@@ -20,6 +21,8 @@ export interface DashboardTransaction {
 }
 
 export interface DashboardView {
+  /** The server's reason for the figures it left out; empty otherwise. */
+  notice: string;
   figures: DashboardFigure[];
   transactions: DashboardTransaction[];
 }
@@ -30,10 +33,13 @@ const text = (value: unknown) => (value === undefined || value === null ? '' : S
 export function dashboardView(reply: unknown): DashboardView {
   const r = reply && typeof reply === 'object' ? (reply as Record<string, unknown>) : {};
   const rows = Array.isArray(r.recentTransactions) ? r.recentTransactions : [];
+  const notice = typeof r.message === 'string' ? r.message : '';
+  const players = (value: unknown) => (notice !== '' && value === undefined ? '—' : formatNumber(count(value)));
   return {
+    notice,
     figures: [
-      { label: 'Tổng Users', text: formatNumber(count(r.totalUsers)) },
-      { label: 'Users hoạt động', text: formatNumber(count(r.activeUsers)) },
+      { label: 'Tổng Users', text: players(r.totalUsers) },
+      { label: 'Users hoạt động', text: players(r.activeUsers) },
       { label: 'Giao dịch hôm nay', text: formatNumber(count(r.todayTransactions)) },
       { label: 'Doanh thu tháng', text: formatCurrency(count(r.monthlyRevenue)) },
     ],
