@@ -1,6 +1,9 @@
 // Lint of the pages: the import boundaries between routes, checked on every
 // `npm test`. A route (portal/<route>, admin/<route>) imports only from
-// shared/ and from itself; shared/ imports from no route and not from app/.
+// shared/ and from itself; an admin route also from admin/shared/, the
+// console's own kit, API clients and test support. shared/ imports from no
+// route and not from app/; admin/shared/ imports from shared/ alone. A player
+// route can thus never reach console code.
 import { readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
@@ -9,10 +12,13 @@ import tseslint from 'typescript-eslint';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
+/** The folder of code an area's routes share among themselves ("admin/shared"). */
+const AREA_SHARED = 'shared';
+
 /** The route folders under `area` ("portal", "admin"). */
 function routes(area) {
   return readdirSync(new URL(`./${area}/`, import.meta.url), { withFileTypes: true })
-    .filter((entry) => entry.isDirectory())
+    .filter((entry) => entry.isDirectory() && entry.name !== AREA_SHARED)
     .map((entry) => entry.name);
 }
 
@@ -23,7 +29,7 @@ const zones = ['portal', 'admin'].flatMap((area) =>
     {
       target: `./${area}/${route}`,
       from: `./${area}`,
-      except: [`./${route}`],
+      except: area === 'admin' ? [`./${route}`, `./${AREA_SHARED}`] : [`./${route}`],
       message: `a route imports only from shared/ (and from itself): ${area}/${route} must not reach another route`,
     },
     {
@@ -58,6 +64,12 @@ export default [
               target: './shared',
               from: ['./portal', './admin', './app'],
               message: 'shared/ imports from no route and not from app/',
+            },
+            {
+              target: `./admin/${AREA_SHARED}`,
+              from: ['./portal', './admin', './app'],
+              except: [`./${AREA_SHARED}`],
+              message: 'admin/shared/ imports from shared/ alone: no route, no app/',
             },
           ],
         },

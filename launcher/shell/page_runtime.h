@@ -9,7 +9,9 @@
 //
 // Calls go to POST /__shell/call; events come from one EventSource on
 // /__shell/events. The reserved event kScriptEvent carries a script text the
-// runtime runs in the page. Pure functions; thread-safe.
+// runtime runs in the page. Once window.__tavrinShell is set, the runtime
+// dispatches the window event kReadyEvent, so scripts that ran before it
+// learn of it without looking again. Pure functions; thread-safe.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,8 @@
 namespace shell {
 
 inline constexpr const char* kScriptEvent = "__shell:script";
+// Written out in page_runtime.js and launcher/ui/host_bridge.js.
+inline constexpr const char* kReadyEvent = "tavrin:shell-ready";
 
 // The runtime's JavaScript for the given operation names.
 std::string pageRuntimeScript(const std::vector<std::string>& operationNames);

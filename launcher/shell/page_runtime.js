@@ -59,4 +59,7 @@
     });
   }
   window.__tavrinShell = { bound: bound, call: call, on: on };
+  // Scripts that ran before this one (the bridge script) wait for this event
+  // instead of looking for the runtime again and again.
+  window.dispatchEvent(new Event("tavrin:shell-ready"));
 })();

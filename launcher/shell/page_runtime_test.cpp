@@ -27,6 +27,7 @@ TEST(PageRuntime, ScriptDefinesTheShellObjectForEveryName) {
     EXPECT_NE(js.find("/__shell/call"), std::string::npos);
     EXPECT_NE(js.find("new EventSource(\"/__shell/events\")"), std::string::npos);
     EXPECT_NE(js.find("\"__shell:script\""), std::string::npos);
+    EXPECT_NE(js.find(std::string("new Event(\"") + kReadyEvent + "\")"), std::string::npos);
     EXPECT_NE(js.find("credentials: \"same-origin\""), std::string::npos);
     // Nothing in the names can close the inline script element.
     EXPECT_EQ(js.find("</script"), std::string::npos);

@@ -10,7 +10,6 @@
   var API_BASE = "__TAVRIN_API_BASE__";
   var BUILTIN_ADMIN_KEY = "__TAVRIN_ADMIN_SECURE_KEY__";
 
-  var POLL_MS = 25;
   var READY_TIMEOUT_MS = 30000;
   var KEY_GAP_MS = 1500;
   var ADMIN_LOGIN_PATH = "/adminManager/login";
@@ -18,9 +17,12 @@
   var MISSING_FUNCTION_TEXT = "Host bridge thiếu hàm ";
 
   // ---- Shell binding --------------------------------------------------------
-  // The shell injects window.__tavrinShell some time after the page starts.
-  // It is looked up on every attempt and never held, so a binding that is
-  // replaced later is still the one used.
+  // The shell's runtime sets window.__tavrinShell after this script has run
+  // and then dispatches SHELL_READY_EVENT on the window. It is looked up on
+  // every attempt and never held, so a binding that is replaced later is
+  // still the one used.
+
+  var SHELL_READY_EVENT = "tavrin:shell-ready";
 
   function shellRuntime() {
     var shell = window.__tavrinShell;
@@ -33,6 +35,32 @@
     return bound && typeof bound === "object" ? bound : null;
   }
 
+  function shellEvents() {
+    var shell = shellRuntime();
+    return shell && typeof shell.on === "function" ? shell : null;
+  }
+
+  // Calls `found` with what `lookup` answers: at once when it answers now,
+  // else on the runtime's ready event. Returns a function that stops waiting.
+  function whenShell(lookup, found) {
+    var now = lookup();
+    if (now) {
+      found(now);
+      return function () {};
+    }
+    function recheck() {
+      var later = lookup();
+      if (!later) return;
+      stop();
+      found(later);
+    }
+    function stop() {
+      window.removeEventListener(SHELL_READY_EVENT, recheck);
+    }
+    window.addEventListener(SHELL_READY_EVENT, recheck);
+    return stop;
+  }
+
   var hostReadyAnnounced = false;
 
   function announceHostReady() {
@@ -41,26 +69,25 @@
     window.dispatchEvent(new Event("qv:host-ready"));
   }
 
-  // Resolves with the bound object once it exists; checks at once, then every
-  // POLL_MS, and rejects once more than `timeoutMs` has passed.
+  // Resolves with the bound object once it exists, and rejects once
+  // `timeoutMs` has passed without it.
   function waitForHost(timeoutMs) {
     var limit = typeof timeoutMs === "number" ? timeoutMs : READY_TIMEOUT_MS;
-    var startedAt = Date.now();
     return new Promise(function (resolve, reject) {
-      function attempt() {
-        var bound = boundObject();
-        if (bound) {
-          announceHostReady();
-          resolve(bound);
-          return;
-        }
-        if (Date.now() - startedAt > limit) {
+      var found = false;
+      var timer = null;
+      var stop = whenShell(boundObject, function (bound) {
+        found = true;
+        if (timer !== null) clearTimeout(timer);
+        announceHostReady();
+        resolve(bound);
+      });
+      if (!found) {
+        timer = setTimeout(function () {
+          stop();
           reject(new Error(NOT_READY_TEXT));
-          return;
-        }
-        setTimeout(attempt, POLL_MS);
+        }, limit);
       }
-      attempt();
     });
   }
 
@@ -73,31 +100,19 @@
     });
   }
 
-  // Subscribes to "game:progress", retrying every POLL_MS until the shell's
-  // event subscription exists. The returned function ends it either way.
+  // Subscribes to "game:progress" as soon as the shell's event subscription
+  // exists. The returned function ends it, or the wait for it, either way.
   function onProgress(callback) {
-    var retryTimer = null;
     var unsubscribe = null;
-
-    function subscribe() {
-      retryTimer = null;
-      var shell = shellRuntime();
-      if (!shell || typeof shell.on !== "function") {
-        retryTimer = setTimeout(subscribe, POLL_MS);
-        return;
-      }
+    var stopWaiting = whenShell(shellEvents, function (shell) {
       var off = shell.on("game:progress", function (record) {
         if (typeof callback === "function") callback(record);
       });
       unsubscribe = typeof off === "function" ? off : null;
-    }
+    });
 
-    subscribe();
     return function () {
-      if (retryTimer !== null) {
-        clearTimeout(retryTimer);
-        retryTimer = null;
-      }
+      stopWaiting();
       if (unsubscribe) {
         var off = unsubscribe;
         unsubscribe = null;

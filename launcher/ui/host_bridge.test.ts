@@ -42,8 +42,10 @@ const w = window as any;
 let location: { pathname: string; assign: ReturnType<typeof vi.fn> };
 let addListenerSpy: ReturnType<typeof vi.spyOn>;
 
+// Sets the runtime and announces it, as the shell's page runtime does.
 function installShell(shell: ReturnType<typeof makeShell>) {
   w.__tavrinShell = shell;
+  window.dispatchEvent(new Event('tavrin:shell-ready'));
   return shell;
 }
 
@@ -127,7 +129,6 @@ describe('readiness and calls', () => {
     expect(ready).not.toHaveBeenCalled();
 
     installShell(makeShell({ CheckInstalled: async () => ({ installed: true }) }));
-    await vi.advanceTimersByTimeAsync(25);
     await expect(first).resolves.toBe(true);
     await expect(w.qvGame.ready()).resolves.toBe(true);
     await expect(w.qvGame.checkInstalled()).resolves.toEqual({ installed: true });
@@ -139,9 +140,9 @@ describe('readiness and calls', () => {
     loadBridge();
     const call = w.qvGame.checkUpdates();
     const rejected = expect(call).rejects.toThrow(NOT_READY);
-    await vi.advanceTimersByTimeAsync(29_900);
+    await vi.advanceTimersByTimeAsync(29_999);
     expect(warn).not.toHaveBeenCalled();
-    await vi.advanceTimersByTimeAsync(200);
+    await vi.advanceTimersByTimeAsync(1);
     await rejected;
     expect(warn).toHaveBeenCalledWith('[Tavrin] Host bridge wait:', NOT_READY);
   });
@@ -223,7 +224,6 @@ describe('onProgress', () => {
     await vi.advanceTimersByTimeAsync(200);
 
     const shell = installShell(makeShell());
-    await vi.advanceTimersByTimeAsync(25);
     expect(shell.on).toHaveBeenCalledTimes(1);
     expect(shell.on).toHaveBeenCalledWith('game:progress', expect.any(Function));
 
@@ -239,14 +239,34 @@ describe('onProgress', () => {
     expect(shell.off).toHaveBeenCalledTimes(1);
   });
 
-  it('stops a pending retry', async () => {
+  it('stops waiting for the shell when ended first', async () => {
     loadBridge();
     const stop = w.qvGame.onProgress(() => {});
-    await vi.advanceTimersByTimeAsync(100);
     stop();
     const shell = installShell(makeShell());
-    await vi.advanceTimersByTimeAsync(1000);
     expect(shell.on).not.toHaveBeenCalled();
+  });
+
+  it('subscribes at once to a shell that is already there, and sets no timer', () => {
+    const shell = installShell(makeShell());
+    loadBridge();
+    const timers = vi.getTimerCount();
+    const received: unknown[] = [];
+    w.qvGame.onProgress((record: unknown) => received.push(record));
+    shell.emit('game:progress', { phase: 'check', percent: 3 });
+    expect(received).toEqual([{ phase: 'check', percent: 3 }]);
+    expect(vi.getTimerCount()).toBe(timers);
+  });
+
+  it('keeps waiting through a ready event that brings no shell', () => {
+    loadBridge();
+    const received: unknown[] = [];
+    w.qvGame.onProgress((record: unknown) => received.push(record));
+    window.dispatchEvent(new Event('tavrin:shell-ready'));
+    const shell = installShell(makeShell());
+    shell.emit('game:progress', { phase: 'done', percent: 100 });
+    expect(received).toEqual([{ phase: 'done', percent: 100 }]);
+    expect(shell.on).toHaveBeenCalledTimes(1);
   });
 });
 

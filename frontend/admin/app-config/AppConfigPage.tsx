@@ -5,11 +5,11 @@ import {
   getAppConfig,
   putAppConfig,
   type LauncherConfigRecord,
-} from '../../shared/console-api/app-config-api';
-import { answerMessage, errorReplyMessage, failureMessage } from '../../shared/console-api/console-request';
-import { PageHeaderCard } from '../../shared/console-ui/PageHeaderCard';
-import { BusyContent, CenteredSpinner } from '../../shared/console-ui/Spinner';
-import { Switch } from '../../shared/console-ui/Switch';
+} from '../shared/console-api/app-config-api';
+import { answerMessage, errorReplyMessage, failureMessage } from '../../shared/admin-session/console-request';
+import { PageHeaderCard } from '../shared/console-kit/PageHeaderCard';
+import { BusyContent, CenteredSpinner } from '../shared/console-kit/Spinner';
+import { Switch } from '../shared/console-kit/Switch';
 import { notifyError, notifySuccess } from '../../shared/toast';
 import { CONFIG_FIELDS, HUB_GAME, type ConfigField } from './app-config-fields';
 import { emptyValueHint, ignoredKeys, isHubGameOn, isSwitchOn, oldServerWarning, textRecord } from './app-config-logic';

@@ -1,7 +1,7 @@
 import { FileKey, FileSearch } from 'lucide-react';
 import { useRef, useState } from 'react';
 
-import { Spinner } from '../../shared/console-ui/Spinner';
+import { Spinner } from '../shared/console-kit/Spinner';
 import { notifyError, notifySuccess } from '../../shared/toast';
 import {
   READ_UPDATE_INI,

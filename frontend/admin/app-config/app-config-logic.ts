@@ -1,5 +1,5 @@
 // Readings of the launcher configuration record shared by the page's parts.
-import type { LauncherConfigRecord } from '../../shared/console-api/app-config-api';
+import type { LauncherConfigRecord } from '../shared/console-api/app-config-api';
 
 /** Keys a current server always answers; an older one leaves some out. */
 export const EXPECTED_KEYS = [

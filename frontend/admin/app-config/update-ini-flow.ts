@@ -5,7 +5,7 @@
 import { resetAdminApi } from '../../shared/admin-session/admin-api';
 import { storedAdminToken } from '../../shared/admin-session/admin-storage';
 import { setApiBaseUrl } from '../../shared/api/base-url';
-import { failureMessage } from '../../shared/console-api/console-request';
+import { failureMessage } from '../../shared/admin-session/console-request';
 import {
   UPDATE_INI_LIMIT_MS,
   findUpdateIniTools,
@@ -15,7 +15,7 @@ import {
   writeUpdateIniLocally,
   type LocalToolSide,
   type UpdateIniTools,
-} from '../../shared/console-api/local-tools';
+} from '../shared/console-api/local-tools';
 import type { HostAnswer } from '../../shared/host/bridge-types';
 
 /** What the status box under the two buttons shows. */

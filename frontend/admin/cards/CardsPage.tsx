@@ -1,4 +1,4 @@
-import { RecordTable } from '../../shared/record-table/RecordTable';
+import { RecordTable } from '../shared/record-table/RecordTable';
 import { CARD_TABLE } from './card-table';
 
 export default function CardsPage() {

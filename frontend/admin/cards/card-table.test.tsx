@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { CARD_TABLE } from './card-table';
 import { fakeAdminApi } from '../../shared/testing/fake-admin-api';
-import { RecordTable } from '../../shared/record-table/RecordTable';
+import { RecordTable } from '../shared/record-table/RecordTable';
 
 const notices = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock('../../shared/toast', () => ({ notifySuccess: notices.success, notifyError: notices.error }));

@@ -1,5 +1,5 @@
 // The card types page's RecordTable configuration.
-import { readsAsOne, type RecordTableConfig } from '../../shared/record-table/record-table-rules';
+import { readsAsOne, type RecordTableConfig } from '../shared/record-table/record-table-rules';
 
 export const CARD_TABLE: RecordTableConfig = {
   title: 'Thẻ cào',

@@ -1,9 +1,9 @@
 import { Database, Settings, Shield, Wallet, type LucideIcon } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 
-import { PageHeaderCard } from '../../shared/console-ui/PageHeaderCard';
-import { CenteredSpinner } from '../../shared/console-ui/Spinner';
-import '../../shared/console-ui/console.css';
+import { PageHeaderCard } from '../shared/console-kit/PageHeaderCard';
+import { CenteredSpinner } from '../shared/console-kit/Spinner';
+import '../shared/console-kit/console-kit.css';
 import { AdminTab } from './admin-tab/AdminTab';
 import { AdvancedTab } from './advanced/AdvancedTab';
 import './config-settings.css';

@@ -1,10 +1,10 @@
 // Every record of the configuration settings page, loaded together.
 import { useCallback, useEffect, useRef, useState } from 'react';
 
-import { errorReplyMessage } from '../../shared/console-api/console-request';
-import { getAppConfig } from '../../shared/console-api/app-config-api';
-import { getAdvancedSettings, getConsoleWebSettings, getGameDbConfig } from '../../shared/console-api/config-settings-api';
-import { getPaymentSettings } from '../../shared/console-api/payment-settings-api';
+import { errorReplyMessage } from '../../shared/admin-session/console-request';
+import { getAppConfig } from '../shared/console-api/app-config-api';
+import { getAdvancedSettings, getConsoleWebSettings, getGameDbConfig } from '../shared/console-api/config-settings-api';
+import { getPaymentSettings } from '../shared/console-api/payment-settings-api';
 import { notifyError } from '../../shared/toast';
 import { APP_CONFIG_DEFAULTS, overlayText, WEB_SETTING_DEFAULTS, type TextRecord } from './admin-tab/access-rules';
 import { advancedRecordOf, type AdvancedRecord } from './advanced/advanced-record';

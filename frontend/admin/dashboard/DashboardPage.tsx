@@ -2,9 +2,9 @@
 import { Activity, ReceiptText, TriangleAlert, Users, Wallet, type LucideIcon } from 'lucide-react';
 import { useEffect, useState } from 'react';
 
-import { LoadingBlock } from '../../shared/console-kit/LoadingBlock';
-import '../../shared/console-kit/console-kit.css';
-import { getDashboard } from '../../shared/console-api/dashboard-api';
+import { LoadingBlock } from '../shared/console-kit/LoadingBlock';
+import '../shared/console-kit/console-kit.css';
+import { getDashboard } from '../shared/console-api/dashboard-api';
 import { dashboardView, type DashboardView } from './dashboard-view';
 import './dashboard.css';
 

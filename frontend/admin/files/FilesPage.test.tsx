@@ -1,7 +1,7 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
-import { expectOneDeleteForDoubleClick } from '../../shared/testing/double-click-delete';
+import { expectOneDeleteForDoubleClick } from '../shared/testing/double-click-delete';
 import { fakeAdminApi } from '../../shared/testing/fake-admin-api';
 import FilesPage from './FilesPage';
 

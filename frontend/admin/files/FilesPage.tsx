@@ -2,15 +2,15 @@
 import { Download, FileText, Upload } from 'lucide-react';
 import { useRef, useState, type ChangeEvent } from 'react';
 
-import { errorReplyMessage } from '../../shared/console-api/console-request';
-import { DeleteButton, ListCard, ListToolbar } from '../../shared/console-kit/ListParts';
-import { useListLoad } from '../../shared/console-kit/use-list-load';
-import { useOneRunPerKey } from '../../shared/console-kit/use-one-run-per-key';
-import { Spinner } from '../../shared/console-ui/Spinner';
-import '../../shared/console-kit/console-kit.css';
+import { errorReplyMessage } from '../../shared/admin-session/console-request';
+import { DeleteButton, ListCard, ListToolbar } from '../shared/console-kit/ListParts';
+import { useListLoad } from '../shared/console-kit/use-list-load';
+import { useRowDelete } from '../shared/console-kit/use-row-delete';
+import { Spinner } from '../shared/console-kit/Spinner';
+import '../shared/console-kit/console-kit.css';
 import { formatDate, formatNumber } from '../../shared/format/format';
 import { notifyError, notifySuccess } from '../../shared/toast';
-import { deleteFile, listFiles, uploadFile, type StoredFile } from '../../shared/console-api/files-api';
+import { deleteFile, listFiles, uploadFile, type StoredFile } from '../shared/console-api/files-api';
 import './files.css';
 
 const FILE_HEADINGS = ['Tên file', 'Dung lượng', 'Upload lúc', 'Hành động'];
@@ -21,7 +21,7 @@ export default function FilesPage() {
   const [uploading, setUploading] = useState(false);
   const uploadingRef = useRef(false);
   const picker = useRef<HTMLInputElement>(null);
-  const oneDeletePerFile = useOneRunPerKey();
+  const deleteRow = useRowDelete();
 
   const onPicked = async (event: ChangeEvent<HTMLInputElement>) => {
     const input = event.currentTarget;
@@ -45,8 +45,8 @@ export default function FilesPage() {
 
   const remove = (file: StoredFile) => {
     const id = file.id;
-    if (id === undefined || oneDeletePerFile.running(String(id)) || !window.confirm('Xoá file này?')) return;
-    void oneDeletePerFile.run(String(id), async () => {
+    if (id === undefined) return;
+    deleteRow(String(id), 'Xoá file này?', async () => {
       try {
         await deleteFile(id);
         notifySuccess('Đã xoá');

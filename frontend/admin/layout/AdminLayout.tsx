@@ -3,8 +3,8 @@ import { useLocation, useNavigate } from 'react-router-dom';
 
 import { useAdminAuth } from '../../shared/admin-session/AdminAuthProvider';
 import { CONSOLE_LOGIN_DOCUMENT } from '../../shared/admin-session/document-navigation';
-import { CenteredSpinner } from '../../shared/console-ui/Spinner';
-import '../../shared/console-ui/console.css';
+import { CenteredSpinner } from '../shared/console-kit/Spinner';
+import '../shared/console-kit/console-kit.css';
 import { PageOutlet } from '../../shared/layout/PageOutlet';
 import { ConsoleHeader } from './ConsoleHeader';
 import { ConsoleSidebar } from './ConsoleSidebar';

@@ -4,9 +4,9 @@ import { Link, useNavigate } from 'react-router-dom';
 
 import { useAdminAuth } from '../../shared/admin-session/AdminAuthProvider';
 import { CONSOLE_HOME_DOCUMENT, documentNavigation } from '../../shared/admin-session/document-navigation';
-import { errorReplyMessage } from '../../shared/console-api/console-request';
-import { BusyContent } from '../../shared/console-ui/Spinner';
-import '../../shared/console-ui/console.css';
+import { errorReplyMessage } from '../../shared/admin-session/console-request';
+import { BusyContent } from '../shared/console-kit/Spinner';
+import '../shared/console-kit/console-kit.css';
 import { resolveAssetUrl } from '../../shared/format/asset-url';
 import { useWebSetting } from '../../shared/settings/WebSettingProvider';
 

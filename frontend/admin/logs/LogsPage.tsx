@@ -2,10 +2,10 @@
 import { Search } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 
-import { ListCard, ListToolbar } from '../../shared/console-kit/ListParts';
-import '../../shared/console-kit/console-kit.css';
+import { ListCard, ListToolbar } from '../shared/console-kit/ListParts';
+import '../shared/console-kit/console-kit.css';
 import { formatDate } from '../../shared/format/format';
-import { searchLogs, type LogEntry } from '../../shared/console-api/logs-api';
+import { searchLogs, type LogEntry } from '../shared/console-api/logs-api';
 import './logs.css';
 
 const LOG_HEADINGS = ['Thời gian', 'User', 'Hành động', 'Chi tiết'];

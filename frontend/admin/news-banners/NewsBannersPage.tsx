@@ -1,4 +1,4 @@
-import { RecordTable } from '../../shared/record-table/RecordTable';
+import { RecordTable } from '../shared/record-table/RecordTable';
 import { BANNER_TABLE } from './banner-table';
 
 export default function NewsBannersPage() {

@@ -2,9 +2,9 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { BANNER_TABLE } from './banner-table';
-import { expectOneDeleteForDoubleClick } from '../../shared/testing/double-click-delete';
+import { expectOneDeleteForDoubleClick } from '../shared/testing/double-click-delete';
 import { fakeAdminApi } from '../../shared/testing/fake-admin-api';
-import { RecordTable } from '../../shared/record-table/RecordTable';
+import { RecordTable } from '../shared/record-table/RecordTable';
 
 const notices = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock('../../shared/toast', () => ({ notifySuccess: notices.success, notifyError: notices.error }));

@@ -1,7 +1,7 @@
 // The banners page's RecordTable configuration.
-import { consoleApiBase } from '../../shared/console-api/console-base';
+import { consoleApiBase } from '../shared/console-api/console-base';
 import { resolveAssetUrl } from '../../shared/format/asset-url';
-import { readsAsOne, type RecordTableConfig } from '../../shared/record-table/record-table-rules';
+import { readsAsOne, type RecordTableConfig } from '../shared/record-table/record-table-rules';
 
 export const BANNER_TABLE: RecordTableConfig = {
   title: 'Banner',

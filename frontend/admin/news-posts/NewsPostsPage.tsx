@@ -3,19 +3,19 @@
 import { FileText, ImageDown, Plus, Send } from 'lucide-react';
 import { useCallback, useRef, useState } from 'react';
 
-import { errorReplyMessage } from '../../shared/console-api/console-request';
-import { ConsoleDialog } from '../../shared/console-kit/ConsoleDialog';
-import { DeleteButton, EditButton, ListCard, ListToolbar } from '../../shared/console-kit/ListParts';
-import { useListLoad } from '../../shared/console-kit/use-list-load';
-import { useOneRunPerKey } from '../../shared/console-kit/use-one-run-per-key';
-import { Spinner } from '../../shared/console-ui/Spinner';
+import { errorReplyMessage } from '../../shared/admin-session/console-request';
+import { ConsoleDialog } from '../shared/console-kit/ConsoleDialog';
+import { DeleteButton, EditButton, ListCard, ListToolbar } from '../shared/console-kit/ListParts';
+import { useListLoad } from '../shared/console-kit/use-list-load';
+import { useRowDelete } from '../shared/console-kit/use-row-delete';
+import { Spinner } from '../shared/console-kit/Spinner';
 import { formatDate } from '../../shared/format/format';
-import { readsAsOne, recordId } from '../../shared/record-table/record-table-rules';
+import { readsAsOne, recordId } from '../shared/record-table/record-table-rules';
 import { notifyError, notifySuccess } from '../../shared/toast';
 import { RichTextEditor } from './editor/RichTextEditor';
 import { fieldText, newPostForm, POST_CATEGORIES } from './post-form';
-import { uploadPostImage } from '../../shared/console-api/post-images-api';
-import { deletePost, listPosts, savePost, type PostRecord } from '../../shared/console-api/news-posts-api';
+import { uploadPostImage } from '../shared/console-api/post-images-api';
+import { deletePost, listPosts, savePost, type PostRecord } from '../shared/console-api/news-posts-api';
 
 type Editing = { row: PostRecord | null; form: PostRecord } | null;
 
@@ -25,13 +25,12 @@ export default function NewsPostsPage() {
   // A failed load is silent: the list stays as it was.
   const { rows: posts, loading, reload } = useListLoad(listPosts);
   const [editing, setEditing] = useState<Editing>(null);
-  const oneDeletePerPost = useOneRunPerKey();
+  const deleteRow = useRowDelete();
 
   const remove = (post: PostRecord) => {
     const id = recordId(post);
-    if (id === undefined || oneDeletePerPost.running(String(id))) return;
-    if (!window.confirm(`Xoá bài "${fieldText(post.Title)}"?`)) return;
-    void oneDeletePerPost.run(String(id), async () => {
+    if (id === undefined) return;
+    deleteRow(String(id), `Xoá bài "${fieldText(post.Title)}"?`, async () => {
       try {
         await deletePost(id);
         notifySuccess('Đã xoá');

@@ -2,12 +2,12 @@
 import { Save } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 
-import { errorReplyMessage } from '../../shared/console-api/console-request';
-import { LoadingBlock } from '../../shared/console-kit/LoadingBlock';
-import { Spinner } from '../../shared/console-ui/Spinner';
-import '../../shared/console-kit/console-kit.css';
+import { errorReplyMessage } from '../../shared/admin-session/console-request';
+import { LoadingBlock } from '../shared/console-kit/LoadingBlock';
+import { Spinner } from '../shared/console-kit/Spinner';
+import '../shared/console-kit/console-kit.css';
 import { notifyError, notifySuccess } from '../../shared/toast';
-import { loadSiteSettings, saveSiteSettings, settingText, SITE_SETTINGS, type SettingValues } from '../../shared/console-api/site-settings-api';
+import { loadSiteSettings, saveSiteSettings, settingText, SITE_SETTINGS, type SettingValues } from '../shared/console-api/site-settings-api';
 import './settings.css';
 
 export default function SettingsPage() {

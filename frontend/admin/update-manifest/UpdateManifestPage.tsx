@@ -2,17 +2,17 @@ import { Archive, CheckCircle2, Copy, FileOutput, FolderOpen, Globe, ListTree, S
 import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
 
 import { getApiBaseUrl } from '../../shared/api/base-url';
-import { getAppConfig, putAppConfig } from '../../shared/console-api/app-config-api';
-import { answerMessage, errorReplyMessage, failureMessage } from '../../shared/console-api/console-request';
+import { getAppConfig, putAppConfig } from '../shared/console-api/app-config-api';
+import { answerMessage, errorReplyMessage, failureMessage } from '../../shared/admin-session/console-request';
 import {
   createManifestOnServer,
   getManifestPaths,
   putManifestPaths,
   type ManifestEntry,
   type ManifestResult,
-} from '../../shared/console-api/update-manifest-api';
-import { PageHeaderCard } from '../../shared/console-ui/PageHeaderCard';
-import { BusyContent, Spinner } from '../../shared/console-ui/Spinner';
+} from '../shared/console-api/update-manifest-api';
+import { PageHeaderCard } from '../shared/console-kit/PageHeaderCard';
+import { BusyContent, Spinner } from '../shared/console-kit/Spinner';
 import { formatBytes } from '../../shared/format/format';
 import { notifyError, notifySuccess } from '../../shared/toast';
 import { createOnClient } from './create-on-client';

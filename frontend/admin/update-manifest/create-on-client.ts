@@ -1,8 +1,8 @@
 // list.pak made on the operator's machine: the local endpoint first, then
 // the shell's bound object or the bridge. Only the second failure is shown.
-import { failureMessage } from '../../shared/console-api/console-request';
-import { createManifestLocally, findManifestTool, waitForLocalTools } from '../../shared/console-api/local-tools';
-import type { ManifestPaths, ManifestResult } from '../../shared/console-api/update-manifest-api';
+import { failureMessage } from '../../shared/admin-session/console-request';
+import { createManifestLocally, findManifestTool, waitForLocalTools } from '../shared/console-api/local-tools';
+import type { ManifestPaths, ManifestResult } from '../shared/console-api/update-manifest-api';
 import type { HostAnswer } from '../../shared/host/bridge-types';
 
 export const NO_CLIENT_TOOL =

@@ -1,10 +1,11 @@
 import { Save, X } from 'lucide-react';
 import { useEffect, useId, useState, type ReactNode } from 'react';
 
-import { answerMessage, failureText } from '../../shared/console-api/console-request';
-import { createUser, updateUser } from '../../shared/console-api/users-api';
-import { Spinner } from '../../shared/console-ui/Spinner';
-import { useBusy } from '../../shared/console-ui/use-busy';
+import { answerMessage, failureText } from '../../shared/admin-session/console-request';
+import { createUser, updateUser } from '../shared/console-api/users-api';
+import { closeOnPressOutside } from '../shared/console-kit/press-outside';
+import { Spinner } from '../shared/console-kit/Spinner';
+import { useBusy } from '../shared/console-kit/use-busy';
 import { notifyError, notifySuccess } from '../../shared/toast';
 import {
   formFromRow,
@@ -70,14 +71,7 @@ export function UserDialog({
     });
 
   return (
-    <div
-      className="users-dialog__backdrop"
-      onMouseDown={(event) => {
-        // A press outside the dialog closes it, except the second press of a
-        // double click on the button that opened it.
-        if (event.target === event.currentTarget && event.detail < 2) onClose();
-      }}
-    >
+    <div className="users-dialog__backdrop" onMouseDown={closeOnPressOutside(onClose)}>
       <div className="users-dialog console-card" role="dialog" aria-modal="true" aria-labelledby={titleId}>
         <header className="users-dialog__head">
           <h2 id={titleId}>{editing ? 'Sửa User' : 'Thêm User'}</h2>

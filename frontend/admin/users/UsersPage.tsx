@@ -1,11 +1,11 @@
 import { ChevronLeft, ChevronRight, Pencil, Plus, Search, Trash2 } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 
-import { answerMessage, failureText } from '../../shared/console-api/console-request';
-import { deleteUser, listUsers } from '../../shared/console-api/users-api';
-import { useOneRunPerKey } from '../../shared/console-kit/use-one-run-per-key';
-import { Spinner } from '../../shared/console-ui/Spinner';
-import '../../shared/console-ui/console.css';
+import { answerMessage, failureText } from '../../shared/admin-session/console-request';
+import { deleteUser, listUsers } from '../shared/console-api/users-api';
+import { useRowDelete } from '../shared/console-kit/use-row-delete';
+import { Spinner } from '../shared/console-kit/Spinner';
+import '../shared/console-kit/console-kit.css';
 import { formatDate, formatNumber } from '../../shared/format/format';
 import { notifyError, notifySuccess } from '../../shared/toast';
 import { UserDialog, type DialogState } from './UserDialog';
@@ -49,7 +49,7 @@ export default function UsersPage() {
   const [search, setSearch] = useState('');
   const [loading, setLoading] = useState(true);
   const [dialog, setDialog] = useState<DialogState>({ kind: 'closed' });
-  const oneDeletePerUser = useOneRunPerKey();
+  const deleteRow = useRowDelete();
   // Only the answer of the latest load is shown, however the answers arrive.
   const latestLoad = useRef(0);
 
@@ -94,8 +94,7 @@ export default function UsersPage() {
   const remove = (row: UserRow) => {
     const account = userAccount(row);
     const key = String(account ?? userId(row) ?? '');
-    if (oneDeletePerUser.running(key) || !window.confirm(`Xoá user "${String(account ?? '')}"?`)) return;
-    void oneDeletePerUser.run(key, async () => {
+    deleteRow(key, `Xoá user "${String(account ?? '')}"?`, async () => {
       try {
         const reply = await deleteUser(key);
         if (reply?.success === false) throw new Error(answerMessage(reply) || 'Không thể xoá');

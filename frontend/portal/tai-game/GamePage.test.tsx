@@ -90,6 +90,19 @@ describe('GamePage in a plain browser', () => {
     expect(screen.getByRole('heading', { level: 1, name: 'Danh sách Games' })).toBeTruthy();
     errors.mockRestore();
   });
+
+  it('turns into the launcher view when a late bridge announces itself', async () => {
+    serveAppConfig({ tavrinEnabled: 'off' });
+    renderPage('Kiếm Hiệp');
+    await screen.findByText('Chế độ Web Dev');
+    installGame();
+    act(() => {
+      window.dispatchEvent(new Event('qv:host-ready'));
+    });
+    const status = await screen.findByRole('region', { name: 'Trạng thái game' });
+    await waitFor(() => expect(within(status).getByText('Game đã được cài đặt')).toBeTruthy());
+    expect(screen.queryByText('Chế độ Web Dev')).toBeNull();
+  });
 });
 
 describe('GamePage in the launcher', () => {

@@ -2,7 +2,8 @@ import { ArrowLeft, ShieldAlert } from 'lucide-react';
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 
 import { fetchAppConfig } from '../../shared/api/app-config-api';
-import { callGameBridge, waitForGameBridge } from '../../shared/host/game-bridge';
+import { callGameBridge } from '../../shared/host/game-bridge';
+import { followProgress } from '../../shared/host/progress-feed';
 import { useWebSetting } from '../../shared/settings/WebSettingProvider';
 import { notifyError, notifySuccess } from '../../shared/toast';
 import { DownloadCapControl } from './DownloadCapControl';
@@ -73,19 +74,11 @@ export default function GamePage() {
   useEffect(() => {
     if (!desktop) return;
     let current = true;
-    let unsubscribe: (() => void) | null = null;
-    waitForGameBridge(PROGRESS_WAIT_MS).then(
-      (game) => {
-        if (!current) return;
-        const off = game.onProgress((record) => applyProgressRecord(ctx, record));
-        unsubscribe = typeof off === 'function' ? off : null;
-      },
-      () => undefined,
-    );
+    const unsubscribe = followProgress((record) => applyProgressRecord(ctx, record), { waitMs: PROGRESS_WAIT_MS });
     void bootDesktop(ctx, () => current);
     return () => {
       current = false;
-      unsubscribe?.();
+      unsubscribe();
     };
   }, [desktop, ctx]);
 

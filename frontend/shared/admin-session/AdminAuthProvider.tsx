@@ -1,6 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 
-import type { AdminLoginAnswer, AdminRecord } from '../console-api/admin-auth-api';
+import type { AdminLoginAnswer, AdminRecord } from './admin-auth-api';
 import { removeAdminSession, saveAdminTokens, saveAdminUser, storedAdminToken } from './admin-storage';
 import { CONSOLE_LOGIN_DOCUMENT, documentNavigation } from './document-navigation';
 
@@ -20,7 +20,7 @@ export interface AdminSession {
 
 // The console client loads with the console: a player page fetches it only
 // when this browser holds an operator session to check.
-const loadAuthApi = () => import('../console-api/admin-auth-api');
+const loadAuthApi = () => import('./admin-auth-api');
 
 const isRecord = (value: unknown): value is AdminRecord =>
   value !== null && typeof value === 'object' && !Array.isArray(value);

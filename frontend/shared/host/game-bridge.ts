@@ -1,6 +1,8 @@
 // Reaching the launcher's game object from a page: (re)loading the bridge
 // script, waiting for qvGame, and calling its functions with one forced
-// reload when the bridge reports it is not ready.
+// reload when the bridge reports it is not ready. Waiting is by event, never
+// by looking again on a timer: qvGame can only appear when a bridge script
+// runs, and each run ends in its element's load or in "qv:host-ready".
 
 import type { QvGame } from './bridge-types';
 import { currentQvGame } from './qv-game';
@@ -8,7 +10,6 @@ import { currentQvGame } from './qv-game';
 export const BRIDGE_NOT_READY = 'Host bridge chưa sẵn sàng, vui lòng chờ vài giây rồi thử lại';
 export const BRIDGE_MISSING_FUNCTION = 'Host bridge thiếu hàm ';
 const BRIDGE_SCRIPT_ID = 'qv-host-bridge-dynamic';
-const WAIT_POLL_MS = 100;
 
 let loading: Promise<void> | null = null;
 
@@ -33,28 +34,68 @@ export function loadHostBridge(force = false): Promise<void> {
   });
   const settled = load.finally(() => {
     if (loading === settled) loading = null;
+    recheckWaiters();
   });
   loading = settled;
   document.head.appendChild(script);
   return settled;
 }
 
-/** Resolves with qvGame once it exists; checks every 100 ms until `limitMs` has passed. */
+const waiters = new Set<() => void>();
+
+function recheckWaiters() {
+  for (const recheck of [...waiters]) recheck();
+}
+
+/** How long to wait for qvGame, and what to do when that time is up. */
+export interface BridgeWaitLimit {
+  ms: number;
+  expired(): void;
+}
+
+/**
+ * Calls `found` with qvGame once it exists: at once, on "qv:host-ready", or
+ * when a bridge script loaded by this page finishes. With a `limit`, a missing
+ * bridge script is loaded and `limit.expired` runs instead when the time
+ * passes first. Returns a function that stops waiting; `found` and `expired`
+ * run at most once, and never after it.
+ */
+export function whenGameBridge(found: (game: QvGame) => void, limit?: BridgeWaitLimit): () => void {
+  const now = currentQvGame();
+  if (now) {
+    found(now);
+    return () => undefined;
+  }
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const stop = () => {
+    waiters.delete(recheck);
+    window.removeEventListener('qv:host-ready', recheck);
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+  };
+  const recheck = () => {
+    const game = currentQvGame();
+    if (!game) return;
+    stop();
+    found(game);
+  };
+  waiters.add(recheck);
+  window.addEventListener('qv:host-ready', recheck);
+  if (limit) {
+    timer = setTimeout(() => {
+      timer = null;
+      stop();
+      limit.expired();
+    }, limit.ms);
+    loadHostBridge().catch(() => undefined);
+  }
+  return stop;
+}
+
+/** Resolves with qvGame once it exists, loading the bridge script when it is missing; fails after `limitMs`. */
 export function waitForGameBridge(limitMs = 12_000): Promise<QvGame> {
-  const startedAt = Date.now();
-  if (!currentQvGame()) loadHostBridge().catch(() => undefined);
   return new Promise((resolve, reject) => {
-    const attempt = () => {
-      const game = currentQvGame();
-      if (game) {
-        resolve(game);
-      } else if (Date.now() - startedAt >= limitMs) {
-        reject(new Error(BRIDGE_NOT_READY));
-      } else {
-        setTimeout(attempt, WAIT_POLL_MS);
-      }
-    };
-    attempt();
+    whenGameBridge(resolve, { ms: limitMs, expired: () => reject(new Error(BRIDGE_NOT_READY)) });
   });
 }
 

@@ -41,7 +41,7 @@ describe('SelfUpdateOverlay', () => {
     render(<SelfUpdateOverlay />);
     await act(() => vi.advanceTimersByTimeAsync(1000));
     installBridge();
-    await act(() => vi.advanceTimersByTimeAsync(200));
+    window.dispatchEvent(new Event('qv:host-ready'));
 
     await send({ phase: 'download', percent: 50, message: 'Đang tải: game' });
     expect(screen.queryByRole('alertdialog')).toBeNull();

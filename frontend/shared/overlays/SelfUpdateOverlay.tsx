@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 
 import type { Progress } from '../host/bridge-types';
 import { coalescePerFrame } from '../host/next-frame';
-import { followProgressWhenReady } from '../host/progress-subscription';
+import { followProgress } from '../host/progress-feed';
 import './self-update-overlay.css';
 
 const ERROR_VISIBLE_MS = 5000;
@@ -35,7 +35,7 @@ export function SelfUpdateOverlay() {
     };
     const frame = coalescePerFrame(() => setShown(latest.current));
 
-    const stop = followProgressWhenReady((record) => {
+    const stop = followProgress((record) => {
       if (!record || typeof record !== 'object') return;
       if (record.phase === 'self-update') {
         stopHide();

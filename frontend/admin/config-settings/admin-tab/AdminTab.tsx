@@ -1,12 +1,12 @@
 import { AlertTriangle, FileCode2, KeyRound, Save, Shield } from 'lucide-react';
 import { useId, type Dispatch, type SetStateAction } from 'react';
 
-import { answerMessage, failureText } from '../../../shared/console-api/console-request';
-import { putAppConfig } from '../../../shared/console-api/app-config-api';
-import { saveWebSetting } from '../../../shared/console-api/config-settings-api';
-import { Spinner } from '../../../shared/console-ui/Spinner';
-import { Switch } from '../../../shared/console-ui/Switch';
-import { useBusy } from '../../../shared/console-ui/use-busy';
+import { answerMessage, failureText } from '../../../shared/admin-session/console-request';
+import { putAppConfig } from '../../shared/console-api/app-config-api';
+import { saveWebSetting } from '../../shared/console-api/config-settings-api';
+import { Spinner } from '../../shared/console-kit/Spinner';
+import { Switch } from '../../shared/console-kit/Switch';
+import { useBusy } from '../../shared/console-kit/use-busy';
 import { notifyError, notifySuccess } from '../../../shared/toast';
 import {
   adminAccessSave,

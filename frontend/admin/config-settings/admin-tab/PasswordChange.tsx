@@ -1,10 +1,10 @@
 import { KeyRound } from 'lucide-react';
 import { useId, useState } from 'react';
 
-import { answerMessage, failureText } from '../../../shared/console-api/console-request';
-import { changeAdminPassword } from '../../../shared/console-api/config-settings-api';
-import { Spinner } from '../../../shared/console-ui/Spinner';
-import { useBusy } from '../../../shared/console-ui/use-busy';
+import { answerMessage, failureText } from '../../../shared/admin-session/console-request';
+import { changeAdminPassword } from '../../shared/console-api/config-settings-api';
+import { Spinner } from '../../shared/console-kit/Spinner';
+import { useBusy } from '../../shared/console-kit/use-busy';
 import { notifyError, notifySuccess } from '../../../shared/toast';
 import { passwordFormError, type PasswordForm } from './access-rules';
 

@@ -1,12 +1,12 @@
 import { FileCode2, Gamepad2, Save, Settings } from 'lucide-react';
 import { useId, type Dispatch, type SetStateAction } from 'react';
 
-import { answerMessage, errorReplyMessage, failureText } from '../../../shared/console-api/console-request';
-import { putAppConfig } from '../../../shared/console-api/app-config-api';
-import { saveAdvancedSettings } from '../../../shared/console-api/config-settings-api';
-import { Spinner } from '../../../shared/console-ui/Spinner';
-import { Switch } from '../../../shared/console-ui/Switch';
-import { useBusy } from '../../../shared/console-ui/use-busy';
+import { answerMessage, errorReplyMessage, failureText } from '../../../shared/admin-session/console-request';
+import { putAppConfig } from '../../shared/console-api/app-config-api';
+import { saveAdvancedSettings } from '../../shared/console-api/config-settings-api';
+import { Spinner } from '../../shared/console-kit/Spinner';
+import { Switch } from '../../shared/console-kit/Switch';
+import { useBusy } from '../../shared/console-kit/use-busy';
 import { notifyError, notifySuccess } from '../../../shared/toast';
 import { rootLaunchOn, rootLaunchSave, type TextRecord } from '../admin-tab/access-rules';
 import { advancedControlOf, jsonText, parsedOrKept, type AdvancedRecord } from './advanced-record';

@@ -5,11 +5,11 @@ import {
   answerMessage,
   errorReplyMessage,
   type ConsoleAnswer,
-} from '../../../shared/console-api/console-request';
-import { saveGameDbConfig, testGameDbConfig } from '../../../shared/console-api/config-settings-api';
-import { BusyContent } from '../../../shared/console-ui/Spinner';
-import { Switch } from '../../../shared/console-ui/Switch';
-import { useBusy } from '../../../shared/console-ui/use-busy';
+} from '../../../shared/admin-session/console-request';
+import { saveGameDbConfig, testGameDbConfig } from '../../shared/console-api/config-settings-api';
+import { BusyContent } from '../../shared/console-kit/Spinner';
+import { Switch } from '../../shared/console-kit/Switch';
+import { useBusy } from '../../shared/console-kit/use-busy';
 import { notifyError, notifySuccess } from '../../../shared/toast';
 import {
   authModeOf,

@@ -1,11 +1,11 @@
 import { Building2, CreditCard, Hash, KeyRound, Landmark, LayoutTemplate, Save, Wallet } from 'lucide-react';
 import { useId, type Dispatch, type ReactNode, type SetStateAction } from 'react';
 
-import { answerMessage, failureText } from '../../../shared/console-api/console-request';
-import { savePaymentSettings } from '../../../shared/console-api/payment-settings-api';
-import { Spinner } from '../../../shared/console-ui/Spinner';
-import { Switch } from '../../../shared/console-ui/Switch';
-import { useBusy } from '../../../shared/console-ui/use-busy';
+import { answerMessage, failureText } from '../../../shared/admin-session/console-request';
+import { savePaymentSettings } from '../../shared/console-api/payment-settings-api';
+import { Spinner } from '../../shared/console-kit/Spinner';
+import { Switch } from '../../shared/console-kit/Switch';
+import { useBusy } from '../../shared/console-kit/use-busy';
 import { notifyError, notifySuccess } from '../../../shared/toast';
 import { BonusBox, CurrencyBox } from './CurrencyAndBonus';
 import { ConversionTable } from './ConversionTable';

@@ -3,7 +3,7 @@
 import { fireEvent, waitFor } from '@testing-library/react';
 import { expect, type Mock } from 'vitest';
 
-import type { SeenAdminRequest } from './fake-admin-api';
+import type { SeenAdminRequest } from '../../../shared/testing/fake-admin-api';
 
 export async function expectOneDeleteForDoubleClick(
   button: HTMLElement,

@@ -1,6 +1,6 @@
 // The four requests of a RecordTable resource.
 import { rowsOfReply, type RecordRow } from '../record-table/record-table-rules';
-import { consoleDelete, consoleGet, consolePatch, consolePost } from './console-request';
+import { consoleDelete, consoleGet, consolePatch, consolePost } from '../../../shared/admin-session/console-request';
 
 export async function listRecords(endpoint: string): Promise<RecordRow[]> {
   return rowsOfReply(await consoleGet<unknown>(endpoint));

@@ -1,6 +1,6 @@
 // The website settings edited on the console, and how they are saved: one
 // request per setting, in order, stopping at the first failure.
-import { consoleGet, consolePatch } from './console-request';
+import { consoleGet, consolePatch } from '../../../shared/admin-session/console-request';
 
 export type SettingInput = 'text' | 'textarea';
 

@@ -1,8 +1,8 @@
 // Portal endpoints of the configuration settings page: the game-database
 // connection, web settings, the operator's password and the server's
 // advanced keys. The launcher record is app-config-api's.
-import type { WebSettingAnswer } from '../api/web-setting-api';
-import { consoleGet, consolePatch, consolePost, type ConsoleAnswer } from './console-request';
+import type { WebSettingAnswer } from '../../../shared/api/web-setting-api';
+import { consoleGet, consolePatch, consolePost, type ConsoleAnswer } from '../../../shared/admin-session/console-request';
 
 export interface GameDbConfigAnswer extends ConsoleAnswer {
   config?: Record<string, unknown>;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-import type { QvGame } from '../host/bridge-types';
+import type { QvGame } from '../../../shared/host/bridge-types';
 import { findManifestTool, findUpdateIniTools, waitForLocalTools, withTimeLimit } from './local-tools';
 
 const ok = () => Promise.resolve({ ok: true });

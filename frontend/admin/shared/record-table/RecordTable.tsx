@@ -3,13 +3,13 @@
 import { Plus, Save } from 'lucide-react';
 import { useCallback, useRef, useState } from 'react';
 
-import { errorReplyMessage } from '../console-api/console-request';
+import { errorReplyMessage } from '../../../shared/admin-session/console-request';
 import { ConsoleDialog } from '../console-kit/ConsoleDialog';
 import { DeleteButton, EditButton, ListCard, ListToolbar } from '../console-kit/ListParts';
 import { useListLoad } from '../console-kit/use-list-load';
-import { useOneRunPerKey } from '../console-kit/use-one-run-per-key';
-import { Spinner } from '../console-ui/Spinner';
-import { notifyError, notifySuccess } from '../toast';
+import { useRowDelete } from '../console-kit/use-row-delete';
+import { Spinner } from '../console-kit/Spinner';
+import { notifyError, notifySuccess } from '../../../shared/toast';
 import { createRecord, deleteRecord, listRecords, updateRecord } from '../console-api/record-api';
 import {
   cellContent,
@@ -33,7 +33,7 @@ export function RecordTable({ config }: { config: RecordTableConfig }) {
   const [editing, setEditing] = useState<Editing>(null);
   const [saving, setSaving] = useState(false);
   const savingRef = useRef(false);
-  const oneDeletePerRow = useOneRunPerKey();
+  const deleteRow = useRowDelete();
 
   const open = (row: RecordRow | null) => setEditing({ row, form: startingForm(config, row) });
 
@@ -58,8 +58,8 @@ export function RecordTable({ config }: { config: RecordTableConfig }) {
 
   const remove = (row: RecordRow) => {
     const id = recordId(row);
-    if (id === undefined || oneDeletePerRow.running(String(id)) || !window.confirm('Xoá mục này?')) return;
-    void oneDeletePerRow.run(String(id), async () => {
+    if (id === undefined) return;
+    deleteRow(String(id), 'Xoá mục này?', async () => {
       try {
         await deleteRecord(endpoint, id);
         notifySuccess('Đã xoá');

@@ -1,7 +1,7 @@
 // Files stored on the portal server: list, upload, delete.
-import { resolveAssetUrl } from '../format/asset-url';
+import { resolveAssetUrl } from '../../../shared/format/asset-url';
 import { consoleApiBase } from './console-base';
-import { consoleDelete, consoleGet, consoleUpload } from './console-request';
+import { consoleDelete, consoleGet, consoleUpload } from '../../../shared/admin-session/console-request';
 
 export interface StoredFile {
   id: string | number | undefined;

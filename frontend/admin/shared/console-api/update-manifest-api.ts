@@ -1,5 +1,5 @@
 // The portal server's own list.pak tool: saved paths and creation.
-import { consoleGet, consolePost, consolePut, type ConsoleAnswer } from './console-request';
+import { consoleGet, consolePost, consolePut, type ConsoleAnswer } from '../../../shared/admin-session/console-request';
 
 export interface ManifestPaths {
   sourceDir: string;

@@ -1,5 +1,5 @@
 // Portal endpoints of the users page. Account names are URL-encoded in paths.
-import { consoleDelete, consoleGet, consolePatch, consolePost, type ConsoleAnswer } from './console-request';
+import { consoleDelete, consoleGet, consolePatch, consolePost, type ConsoleAnswer } from '../../../shared/admin-session/console-request';
 
 export interface UsersListAnswer extends ConsoleAnswer {
   users?: unknown;

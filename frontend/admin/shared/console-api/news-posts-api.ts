@@ -1,5 +1,5 @@
 // News posts of the console: list, create, edit, delete.
-import { consoleDelete, consoleGet, consolePatch, consolePost } from './console-request';
+import { consoleDelete, consoleGet, consolePatch, consolePost } from '../../../shared/admin-session/console-request';
 
 export type PostRecord = Record<string, unknown>;
 

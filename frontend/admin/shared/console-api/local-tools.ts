@@ -1,8 +1,8 @@
 // The launcher's file tools on the operator's own machine: the local
 // endpoints of the page's own origin first, then the shell's bound object or
 // the bridge's game object. Outside the launcher none of them exists.
-import type { HostAnswer } from '../host/bridge-types';
-import { currentQvGame } from '../host/qv-game';
+import type { HostAnswer } from '../../../shared/host/bridge-types';
+import { currentQvGame } from '../../../shared/host/qv-game';
 
 declare global {
   interface Window {

@@ -1,8 +1,8 @@
 // Image storage for posts: a file or a link goes to the portal server, which
 // keeps the image and answers where it lives; the result is an absolute URL.
-import { resolveAssetUrl } from '../format/asset-url';
+import { resolveAssetUrl } from '../../../shared/format/asset-url';
 import { consoleApiBase } from './console-base';
-import { consolePost, consoleUpload, errorReplyMessage } from './console-request';
+import { consolePost, consoleUpload, errorReplyMessage } from '../../../shared/admin-session/console-request';
 
 export type ImageSource = File | string;
 

@@ -1,4 +1,4 @@
-import { consoleGet } from './console-request';
+import { consoleGet } from '../../../shared/admin-session/console-request';
 
 /** The dashboard reply as sent. */
 export async function getDashboard(): Promise<unknown> {

@@ -1,7 +1,7 @@
 // Where the console client sends its requests, for turning the server's
 // relative media paths into addresses.
-import { adminApi } from '../admin-session/admin-api';
-import { getApiBaseUrl } from '../api/base-url';
+import { adminApi } from '../../../shared/admin-session/admin-api';
+import { getApiBaseUrl } from '../../../shared/api/base-url';
 
 /** The console client's API base, else the page's current one. */
 export function consoleApiBase(): string {

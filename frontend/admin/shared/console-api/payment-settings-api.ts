@@ -1,5 +1,5 @@
 // Portal endpoints of the payment settings tab.
-import { consoleGet, consolePut, type ConsoleAnswer } from './console-request';
+import { consoleGet, consolePut, type ConsoleAnswer } from '../../../shared/admin-session/console-request';
 
 export interface PaymentSettingsAnswer extends ConsoleAnswer {
   settings?: Record<string, unknown>;

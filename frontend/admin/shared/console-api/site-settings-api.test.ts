@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 
-import { fakeAdminApi } from '../testing/fake-admin-api';
+import { fakeAdminApi } from '../../../shared/testing/fake-admin-api';
 import { saveSiteSettings, settingsOfReply } from './site-settings-api';
 
 describe('saveSiteSettings', () => {

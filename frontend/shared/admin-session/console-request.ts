@@ -4,7 +4,7 @@
 // app-config-api.ts, ...); pages import the module of the area they use.
 import type { AxiosRequestConfig } from 'axios';
 
-import { adminApi } from '../admin-session/admin-api';
+import { adminApi } from './admin-api';
 import { failureMessage } from '../host/game-bridge';
 
 /** What every portal answer may carry. */

@@ -1,6 +1,6 @@
 // The launcher configuration the portal hands to every launcher, as the
 // console edits it.
-import { consoleGet, consolePut, type ConsoleAnswer } from './console-request';
+import { consoleGet, consolePut, type ConsoleAnswer } from '../../../shared/admin-session/console-request';
 
 /** Launcher configuration keys to their texts. */
 export type LauncherConfigRecord = Record<string, string>;

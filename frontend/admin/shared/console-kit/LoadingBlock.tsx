@@ -1,4 +1,4 @@
-import { Spinner } from '../console-ui/Spinner';
+import { Spinner } from './Spinner';
 import './console-kit.css';
 
 /** The spinner of a list still loading, centred in its box. */

@@ -1,9 +1,9 @@
-// A console dialog over a dimmed page; a press outside it closes it, except
-// the second press of a double click: the button that opened the dialog sits
-// outside it, so that press would close the dialog it just opened.
+// A console dialog over a dimmed page; a press outside it closes it (see
+// closeOnPressOutside).
 import { X } from 'lucide-react';
 import { useId, type ReactNode } from 'react';
 
+import { closeOnPressOutside } from './press-outside';
 import './console-kit.css';
 
 export interface ConsoleDialogProps {
@@ -18,12 +18,7 @@ export interface ConsoleDialogProps {
 export function ConsoleDialog({ title, onClose, children, actions, wide = false }: ConsoleDialogProps) {
   const titleId = useId();
   return (
-    <div
-      className="ck-backdrop"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget && event.detail < 2) onClose();
-      }}
-    >
+    <div className="ck-backdrop" onMouseDown={closeOnPressOutside(onClose)}>
       <div className={wide ? 'ck-dialog ck-dialog--wide' : 'ck-dialog'} role="dialog" aria-modal="true" aria-labelledby={titleId}>
         <header className="ck-dialog__head">
           <h3 id={titleId}>{title}</h3>

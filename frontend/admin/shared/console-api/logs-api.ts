@@ -1,5 +1,5 @@
 // The portal server's activity log.
-import { consoleGet } from './console-request';
+import { consoleGet } from '../../../shared/admin-session/console-request';
 
 export interface LogEntry {
   key: string;
