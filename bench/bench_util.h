@@ -118,12 +118,17 @@ public:
             emitted_ += frame->size();
             hub_.emit(*frame);
         }
+        // Parallel update runs emit from several threads at once.
+        std::lock_guard<std::mutex> lock(timesMu_);
         ++events_;
         times_.push_back(std::chrono::steady_clock::now());
     }
     void runScript(const std::string&) override {}
     void quit() override {}
-    uint64_t events() const { return events_; }
+    uint64_t events() const {
+        std::lock_guard<std::mutex> lock(timesMu_);
+        return events_;
+    }
     // Waits until the stream thread has read every frame emitted so far;
     // exits the program when the stream was dropped (frames lost).
     void waitDelivered() {
@@ -137,12 +142,16 @@ public:
     // Shortest time between two records, the last record left out (it
     // reports completion whenever that comes). Call between runs.
     double shortestGapMs() const {
+        std::lock_guard<std::mutex> lock(timesMu_);
         double gap = 1e300;
         for (size_t i = 1; i + 1 < times_.size(); ++i)
             gap = std::min(gap, std::chrono::duration<double, std::milli>(times_[i] - times_[i - 1]).count());
         return gap;
     }
-    void clearTimes() { times_.clear(); }
+    void clearTimes() {
+        std::lock_guard<std::mutex> lock(timesMu_);
+        times_.clear();
+    }
 
 private:
     void read() {
@@ -164,8 +173,9 @@ private:
     bool dropped_ = false;
     std::atomic<uint64_t> emitted_{0};
     std::thread reader_;
-    std::vector<std::chrono::steady_clock::time_point> times_;
-    uint64_t events_ = 0;
+    mutable std::mutex timesMu_;
+    std::vector<std::chrono::steady_clock::time_point> times_;  // guarded by timesMu_
+    uint64_t events_ = 0;                                        // guarded by timesMu_
 };
 
 // The game operations' environment over `app`, with the game folder read
