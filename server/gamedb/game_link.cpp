@@ -61,6 +61,11 @@ core::Result<LinkConfig> readLinkConfig(settings::SettingsStore& store, const au
     c.enabled = on(pick("enabled"));
     ConnectionFields& f = c.fields;
     f.dsn = pick("dsn");
+    // The masked DSN the console was shown stands for the stored one.
+    if (stored->contains(kSealedDsn) && (*stored)[kSealedDsn].is_string() &&
+        !(*stored)[kSealedDsn].get<std::string>().empty() && stored->contains("dsn") &&
+        f.dsn == scalarText((*stored)["dsn"]))
+        f.dsn = secrets.unseal((*stored)[kSealedDsn].get<std::string>()).value_or("");
     f.host = pick("host");
     f.port = pick("port");
     f.instance = pick("instance");

@@ -23,6 +23,8 @@ namespace gamedb {
 
 inline constexpr const char* kScope = "gamedb";
 inline constexpr const char* kSealedPassword = "password_sealed";
+// A DSN that carries a password: "dsn" holds it masked, this key sealed whole.
+inline constexpr const char* kSealedDsn = "dsn_sealed";
 
 // The "MSSQL" tab's keys and defaults.
 const std::vector<std::pair<std::string, core::Json>>& connectionDefaults();

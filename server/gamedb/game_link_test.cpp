@@ -228,6 +228,20 @@ TEST_F(GameLinkTest, ConnectionTestSignsInAndAnswersTheDriversText) {
     EXPECT_EQ(good["success"], true) << good.dump();
     EXPECT_EQ(good["accounts"], 2);
     std::string base = pg->odbcString(dbName);
+
+    // The stored DSN's password is shown masked; the masked text sent back
+    // (as the console's form does) still signs in with the stored one.
+    const std::string secret = base.substr(base.find(";Pwd=") + 5);
+    const std::string shown = body(get("/api/admin/game-db-config", admin))["config"]["dsn"];
+    EXPECT_EQ(shown, base.substr(0, base.find(";Pwd=")) + ";Pwd=********");
+    auto resent = body(send("POST", "/api/admin/game-db-config/test", {{"dsn", shown}}, admin));
+    EXPECT_EQ(resent["success"], true) << resent.dump();
+    ASSERT_EQ(send("PATCH", "/api/admin/game-db-config", {{"dsn", shown}, {"timeoutSeconds", 9}}, admin)->status, 200);
+    EXPECT_EQ(body(send("POST", "/api/admin/game-db-config/test", core::Json::object(), admin))["success"], true);
+    auto stored = server->services().settings.all(gamedb::kScope);
+    ASSERT_TRUE(stored.ok());
+    EXPECT_EQ(stored->dump().find(secret), std::string::npos) << stored->dump();
+
     struct Case {
         std::string dsn;
         const char* says;

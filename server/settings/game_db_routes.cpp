@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "server/app/route_families.h"
 #include "server/gamedb/connection_string.h"
+#include "server/gamedb/dsn_secret.h"
 #include "server/gamedb/game_accounts.h"
 #include "server/gamedb/game_link.h"
 #include "server/http/fields.h"
@@ -16,6 +17,7 @@ namespace portal {
 namespace {
 
 using gamedb::kScope;
+using gamedb::kSealedDsn;
 using gamedb::kSealedPassword;
 
 const std::vector<std::pair<std::string, core::Json>>& defaults() { return gamedb::connectionDefaults(); }
@@ -58,14 +60,27 @@ std::optional<Reply> validate(const core::Json& body) {
     return std::nullopt;
 }
 
+// A DSN with a password is stored masked beside its sealed whole; the masked
+// text sent back unchanged keeps what is stored.
+core::Status saveDsn(Services& s, const std::string& dsn) {
+    auto stored = s.settings.get(kScope, "dsn");
+    if (stored && stored->is_string() && stored->get<std::string>() == dsn) return std::nullopt;
+    std::string shown = gamedb::maskDsnSecret(dsn);
+    if (auto e = s.settings.set(kScope, "dsn", shown)) return e;
+    return s.settings.set(kScope, kSealedDsn, shown == dsn ? std::string() : s.secrets.seal(dsn));
+}
+
 Reply saveConfig(Services& s, Ctx& c) {
     auto body = c.json();
     if (!body) return badJson();
     if (auto bad = validate(*body)) return *bad;
     auto st = s.db.transaction([&]() -> core::Status {
-        for (const auto& [k, v] : defaults())
-            if (body->contains(k))
-                if (auto e = s.settings.set(kScope, k, (*body)[k].is_null() ? core::Json("") : (*body)[k])) return e;
+        for (const auto& [k, v] : defaults()) {
+            if (!body->contains(k) || k == "dsn") continue;
+            if (auto e = s.settings.set(kScope, k, (*body)[k].is_null() ? core::Json("") : (*body)[k])) return e;
+        }
+        if (body->contains("dsn"))
+            if (auto e = saveDsn(s, (*body)["dsn"].is_string() ? (*body)["dsn"].get<std::string>() : "")) return e;
         if (body->contains("password") && (*body)["password"].is_string() &&
             !(*body)["password"].get<std::string>().empty())
             if (auto e = s.settings.set(kScope, kSealedPassword, s.secrets.seal((*body)["password"].get<std::string>())))
