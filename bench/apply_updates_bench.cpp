@@ -9,27 +9,13 @@
 #include <thread>
 
 #include "bench/loopback_host.h"
+#include "bench/small_files.h"
 #include "core/http_client.h"
-#include "core/sha256.h"
 #include "game/update_apply.h"
 #include "launcher/app.h"
 
 namespace {
 
-constexpr size_t kFileSize = 4096;
-
-// The content of file `n`: 4 KiB of bytes that differ between files.
-std::string content(int n) {
-    std::string s(kFileSize, '\0');
-    uint64_t x = uint64_t(n) * 0x9E3779B97F4A7C15ull + 1;
-    for (char& c : s) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        c = static_cast<char>(x);
-    }
-    return s;
-}
 
 // Serves "/f/<n>.bin" until "/quit"; writes its port to `portFile`.
 int serve(const std::string& portFile) {
@@ -37,7 +23,7 @@ int serve(const std::string& portFile) {
     server.set_keep_alive_max_count(1000000);
     server.set_tcp_nodelay(true);  // else each answer waits for a delayed ACK
     server.Get(R"(/f/(\d+)\.bin)", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(content(std::atoi(req.matches[1].str().c_str())), "application/octet-stream");
+        res.set_content(bench::smallFileContent(std::atoi(req.matches[1].str().c_str())), "application/octet-stream");
     });
     return bench::listenUntilQuit(server, portFile);
 }
@@ -53,17 +39,10 @@ int main(int argc, char** argv) {
     fs::path portFile = scratch.path() / "port";
     std::string base = startHost({"--serve", portFile.string()}, portFile, scratch.path());
 
-    core::Json items = core::Json::array();
-    std::string curlConfig;
-    fs::path curlDir = scratch.path() / "curl";
-    for (int i = 0; i < files; ++i) {
-        std::string rel = "f/" + std::to_string(i) + ".bin";
-        auto digest = core::Sha256::of(content(i));
-        items.push_back(core::Json{{"relPath", rel}, {"hash", core::toHexUpper(digest.data(), digest.size())}});
-        curlConfig += "url = \"" + base + "/" + rel + "\"\noutput = \"" + (curlDir / rel).string() + "\"\n";
-    }
-    fs::path configFile = scratch.path() / "curl.cfg";
-    std::ofstream(configFile) << curlConfig;
+    const SmallFileSet set = smallFileSet(files, base, scratch.path());
+    const core::Json& items = set.items;
+    const fs::path& curlDir = set.curlDir;
+    const fs::path& configFile = set.curlConfig;
 
     launcher::App app(core::makeHttpClient());
     SerialisingContext ctx;
@@ -99,7 +78,7 @@ int main(int argc, char** argv) {
     quit.url = base + "/quit";
     (void)app.http().send(quit, core::CancelToken());
 
-    double mib = double(files) * kFileSize / (1 << 20);
+    double mib = double(files) * kSmallFileSize / (1 << 20);
     std::printf("ApplyUpdates: %d files of 4 KiB from a loopback host, %llu progress records serialised\n", files,
                 static_cast<unsigned long long>(ctx.events()));
     std::printf("  curl -K (one process)  %.3f s  %.0f files/s  %.1f MiB/s\n", tCurl, files / tCurl, mib / tCurl);

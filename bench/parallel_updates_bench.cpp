@@ -10,27 +10,14 @@
 #include <thread>
 
 #include "bench/loopback_host.h"
+#include "bench/small_files.h"
 #include "core/http_client.h"
-#include "core/sha256.h"
 #include "game/update_apply.h"
 #include "launcher/app.h"
 
 namespace {
 
-constexpr size_t kFileSize = 4096;
 constexpr auto kLatency = std::chrono::milliseconds(50);
-
-std::string content(int n) {
-    std::string s(kFileSize, '\0');
-    uint64_t x = uint64_t(n) * 0x9E3779B97F4A7C15ull + 1;
-    for (char& c : s) {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        c = static_cast<char>(x);
-    }
-    return s;
-}
 
 // Serves "/f/<n>.bin" 50 ms after each request until "/quit".
 int serve(const std::string& portFile) {
@@ -40,7 +27,7 @@ int serve(const std::string& portFile) {
     server.set_tcp_nodelay(true);
     server.Get(R"(/f/(\d+)\.bin)", [](const httplib::Request& req, httplib::Response& res) {
         std::this_thread::sleep_for(kLatency);
-        res.set_content(content(std::atoi(req.matches[1].str().c_str())), "application/octet-stream");
+        res.set_content(bench::smallFileContent(std::atoi(req.matches[1].str().c_str())), "application/octet-stream");
     });
     return bench::listenUntilQuit(server, portFile);
 }
@@ -56,17 +43,10 @@ int main(int argc, char** argv) {
     fs::path portFile = scratch.path() / "port";
     std::string base = startHost({"--serve", portFile.string()}, portFile, scratch.path());
 
-    core::Json items = core::Json::array();
-    std::string curlConfig;
-    fs::path curlDir = scratch.path() / "curl";
-    for (int i = 0; i < files; ++i) {
-        std::string rel = "f/" + std::to_string(i) + ".bin";
-        auto digest = core::Sha256::of(content(i));
-        items.push_back(core::Json{{"relPath", rel}, {"hash", core::toHexUpper(digest.data(), digest.size())}});
-        curlConfig += "url = \"" + base + "/" + rel + "\"\noutput = \"" + (curlDir / rel).string() + "\"\n";
-    }
-    fs::path configFile = scratch.path() / "curl.cfg";
-    std::ofstream(configFile) << curlConfig;
+    const SmallFileSet set = smallFileSet(files, base, scratch.path());
+    const core::Json& items = set.items;
+    const fs::path& curlDir = set.curlDir;
+    const fs::path& configFile = set.curlConfig;
 
     launcher::App app(core::makeHttpClient());
     SerialisingContext ctx;
