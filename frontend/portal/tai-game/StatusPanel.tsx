@@ -133,6 +133,25 @@ function DownloadOptions({ model, actions }: { model: LauncherModel; actions: St
 }
 
 /** The files of the last check, listed only while the list is open (a first install lists every file). */
+/** The two checks offered beside the main action when no step runs. */
+function CheckButtons({ actions }: { actions: StatusActions }) {
+  return (
+    <>
+      <button type="button" className="button" onClick={actions.onCheck}>
+        Kiểm tra cập nhật
+      </button>
+      <button
+        type="button"
+        className="button"
+        title="Kiểm tra mọi file của game và tải lại file lỗi hoặc bị thiếu"
+        onClick={actions.onRepair}
+      >
+        Kiểm tra & sửa lỗi
+      </button>
+    </>
+  );
+}
+
 function PendingFiles({ pending }: { pending: readonly UpdateItem[] }) {
   const [open, setOpen] = useState(false);
   return (
@@ -218,17 +237,7 @@ export function StatusPanel({
                 <button type="button" className="button button--gold" onClick={actions.onUpdate}>
                   Cập nhật {pending.length} file
                 </button>
-                <button type="button" className="button" onClick={actions.onCheck}>
-                  Kiểm tra cập nhật
-                </button>
-                <button
-                  type="button"
-                  className="button"
-                  title="Kiểm tra mọi file của game và tải lại file lỗi hoặc bị thiếu"
-                  onClick={actions.onRepair}
-                >
-                  Kiểm tra & sửa lỗi
-                </button>
+                <CheckButtons actions={actions} />
               </div>
             </>
           ) : (
@@ -242,17 +251,7 @@ export function StatusPanel({
                 <button type="button" className="button button--gold" onClick={actions.onEnter}>
                   Vào Game
                 </button>
-                <button type="button" className="button" onClick={actions.onCheck}>
-                  Kiểm tra cập nhật
-                </button>
-                <button
-                  type="button"
-                  className="button"
-                  title="Kiểm tra mọi file của game và tải lại file lỗi hoặc bị thiếu"
-                  onClick={actions.onRepair}
-                >
-                  Kiểm tra & sửa lỗi
-                </button>
+                <CheckButtons actions={actions} />
               </div>
             </>
           )}
