@@ -1,6 +1,10 @@
 // The game page inside the launcher: a fresh launcher folder, the demo
 // portal, and the demo game client installed, updated and started for real.
-import { existsSync, readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import type { Page } from 'playwright-core';
@@ -123,6 +127,39 @@ describe('the game page in the launcher', () => {
       await capForm.getByRole('status').getByText('Không giới hạn').waitFor();
       await updateAppConfig(portal.api, restore);
       await slow.close();
+    }
+  });
+
+  it('"Tải Full" installs a ZIP whose names carry the UTF-8 flag (as Python and Windows tools write them)', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'tavrin-e2e-pyzip-'));
+    const zip = join(folder, 'tavrin-full.zip');
+    execFileSync('python3', [
+      '-c',
+      `import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr(zipfile.ZipInfo('thư mục/'), b'')
+    z.writestr('tên.txt', 'Võ lâm'.encode(), compress_type=zipfile.ZIP_DEFLATED)
+    z.writestr('dữ liệu/bản đồ.dat', b'x' * 4096, compress_type=zipfile.ZIP_STORED)`,
+      zip,
+    ]);
+    const body = readFileSync(zip);
+    const host = createServer((_request, response) => {
+      response.writeHead(200, { 'Content-Type': 'application/zip', 'Content-Length': String(body.length) });
+      response.end(body);
+    });
+    await new Promise<void>((resolve) => host.listen(0, '127.0.0.1', resolve));
+    const url = `http://127.0.0.1:${(host.address() as AddressInfo).port}/py/tavrin-full.zip`;
+    const restore = await updateAppConfig(portal.api, { gameDownloadUrl: url });
+    try {
+      await button('Tải Full').click();
+      await statusPanel().getByText('Cài đặt hoàn tất!').waitFor(LONG);
+      expect(readFileSync(join(launcher.dir, 'tên.txt'), 'utf8')).toBe('Võ lâm');
+      expect(statSync(join(launcher.dir, 'dữ liệu', 'bản đồ.dat')).size).toBe(4096);
+      expect(statSync(join(launcher.dir, 'thư mục')).isDirectory()).toBe(true);
+    } finally {
+      await updateAppConfig(portal.api, restore);
+      await new Promise((resolve) => host.close(resolve));
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 
