@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             items.push_back({name, folder ? "" : "x", folder});
         }
         if (items.empty()) return 0;
-        if (!game::writeZip(archive, items)) return 0;  // a name libarchive will not store
+        if (game::writeZip(archive, items)) return 0;  // a name libarchive will not store
     }
 
     if (auto reader = game::ArchiveReader::open(archive, game::ArchiveFormat::Zip)) {

@@ -2,6 +2,7 @@
 #include <archive_entry.h>
 #include <locale.h>
 
+#include "core/text.h"
 #include "game/archive_io.h"
 
 namespace game {
@@ -102,6 +103,11 @@ core::Status writeZip(const std::filesystem::path& path, const std::vector<ZipIt
     }
     std::optional<core::Error> err;
     for (const auto& item : items) {
+        // libarchive's ZIP writer dereferences the name it failed to convert.
+        if (!core::isValidUtf8(item.name)) {
+            err = core::Error("cannot write archive entry: the name is not UTF-8");
+            break;
+        }
         struct archive_entry* e = archive_entry_new();
         archive_entry_set_pathname_utf8(e, item.name.c_str());
         archive_entry_set_filetype(e, item.folder ? AE_IFDIR : AE_IFREG);

@@ -15,6 +15,7 @@
 #include "core/file_error.h"
 #include "core/file_open.h"
 #include "core/path_text.h"
+#include "core/text.h"
 #include "game/archive_io.h"
 #include "platform/process.h"
 
@@ -175,6 +176,8 @@ core::Result<std::unique_ptr<ArchiveReader>> ArchiveReader::open(const fs::path&
 core::Status writeZip(const fs::path& path, const std::vector<ZipItem>& items) {
     std::string body, central;
     for (const auto& item : items) {
+        // The entries are flagged UTF-8.
+        if (!core::isValidUtf8(item.name)) return core::Error("cannot write archive entry: the name is not UTF-8");
         const std::string name = item.folder && (item.name.empty() || item.name.back() != '/') ? item.name + "/" : item.name;
         const std::string& data = item.folder ? std::string() : item.content;
         uint32_t crc = crc32(data);

@@ -155,6 +155,13 @@ TEST(Extract, ZipThroughSevenZipDropsTheWrapperAndDeletesTheArchive) {
                                      {{"phase", "done"}, {"percent", 100}, {"message", "Cài đặt hoàn tất!"}}}));
 }
 
+TEST(Extract, AZipNameThatIsNotUtf8IsRefusedWhenWriting) {
+    TempDir dir;
+    auto written = game::writeZip(dir.path() / "a.zip", {{"ok.txt", "1"}, {"\xfa\x9b" "ata/", "", true}});
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->text(), "cannot write archive entry: the name is not UTF-8");
+}
+
 TEST(Extract, PasswordProtected7z) {
     ExtractRig rig;
     ASSERT_FALSE(sevenZip().empty());
