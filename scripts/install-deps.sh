@@ -14,8 +14,8 @@ packages=(
   # C++ libraries
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libarchive-dev
-  # portal server
-  libsqlite3-dev libsodium-dev
+  # portal server: SQLite by default, PostgreSQL (libpq) for several instances on one database
+  libsqlite3-dev libsodium-dev libpq-dev
   # the game's account database over ODBC: unixODBC, FreeTDS's SQL Server
   # driver, and the PostgreSQL driver and server the tests stand it in with
   unixodbc-dev tdsodbc odbc-postgresql postgresql-15

@@ -23,6 +23,8 @@
 #include "platform/signals.h"
 #include "server/app/portal_server.h"
 #include "server/backup/backup_commands.h"
+#include "server/db/postgres_target.h"
+#include "server/migrate/migrate_command.h"
 #include "server/http/fields.h"
 #include "server/update/signing_commands.h"
 
@@ -37,12 +39,19 @@ constexpr const char* kUsage =
     "       tavrin-portal sign FILE [--key KEYFILE] [--version N] [--valid-days D | --expires UNIX]\n"
     "       tavrin-portal backup --data DIR --out FILE\n"
     "       tavrin-portal restore --from FILE --data DIR\n"
+    "       tavrin-portal migrate-data --from DIR --to postgresql://USER@HOST:PORT/DATABASE [--to-password-file FILE]\n"
     "       tavrin-portal --help | --version\n"
     "\n"
     "Serves the portal API (/api/...), uploaded files (/uploads/...), /healthz and /metrics.\n"
     "\n"
     "  --listen HOST:PORT      address to serve on (default 127.0.0.1:8080; [::1]:PORT for IPv6)\n"
     "  --data DIR              data folder: portal.db, secret.key, uploads/ (default ./portal-data)\n"
+    "  --database URL          keep the portal's data on PostgreSQL instead of portal.db, shared by every\n"
+    "                          instance given the same URL: postgresql://USER@HOST:PORT/DATABASE\n"
+    "                          (env TAVRIN_PORTAL_DATABASE); the data folder must then be shared as well\n"
+    "  --database-password-file FILE  the PostgreSQL password (env TAVRIN_PORTAL_DATABASE_PASSWORD, or\n"
+    "                          libpq's PGPASSWORD / ~/.pgpass); never in the URL on the command line\n"
+    "  --database-pool N       PostgreSQL connections held at most (default 8)\n"
     "  --public-url URL        origin for absolute links, e.g. https://game.example (default: from\n"
     "                          the request's Host, https when a trusted proxy says so)\n"
     "  --trusted-proxy CIDR    a reverse proxy whose X-Forwarded-For, X-Real-IP and X-Forwarded-Proto\n"
@@ -86,6 +95,8 @@ std::optional<std::string> env(const char* name) {
 int main(int argc, char** argv) {
     if (argc > 1 && update::isSigningCommand(argv[1]))
         return update::runSigningCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && migrate::isMigrateCommand(argv[1]))
+        return migrate::runMigrateCommand(std::vector<std::string>(argv + 2, argv + argc));
     if (argc > 1 && backup::isBackupCommand(argv[1]))
         return backup::runBackupCommand(argv[1], std::vector<std::string>(argv + 2, argv + argc));
     portal::PortalOptions opt;
@@ -95,6 +106,9 @@ int main(int argc, char** argv) {
     std::optional<std::string> signingKey = env("TAVRIN_PORTAL_SIGNING_KEY");
     opt.dataDir = "portal-data";
     std::optional<std::filesystem::path> demoClientDir;
+    db::PostgresSetting database;
+    if (auto url = env("TAVRIN_PORTAL_DATABASE")) database.url = *url;
+    database.passwordFromEnvironment = env("TAVRIN_PORTAL_DATABASE_PASSWORD");
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -129,6 +143,20 @@ int main(int argc, char** argv) {
             auto v = value();
             if (!v) return usage("--data needs a folder");
             opt.dataDir = *v;
+        } else if (a == "--database") {
+            auto v = value();
+            if (!v || v->empty()) return usage("--database needs a postgresql:// URL");
+            database.url = *v;
+            database.urlFromCommandLine = true;
+        } else if (a == "--database-password-file") {
+            auto v = value();
+            if (!v || v->empty()) return usage("--database-password-file needs a file");
+            database.passwordFile = *v;
+        } else if (a == "--database-pool") {
+            auto v = value();
+            auto n = v ? portal::parseInteger(*v) : std::nullopt;
+            if (!n || *n < 2 || *n > 1000) return usage("--database-pool needs a number from 2 to 1000");
+            database.poolSize = static_cast<size_t>(*n);
         } else if (a == "--allow-origin") {
             auto v = value();
             if (!v) return usage("--allow-origin needs an origin");
@@ -164,6 +192,11 @@ int main(int argc, char** argv) {
         } else {
             return usage("unknown option " + a);
         }
+    }
+    if (!database.url.empty()) {
+        auto target = db::postgresTarget(database);
+        if (!target) return usage("--database: " + target.error().text());
+        opt.database = std::move(*target);
     }
     auto proxies = portal::TrustedProxies::parse(trustedProxies);
     if (!proxies) return usage("--trusted-proxy: " + proxies.error().text());

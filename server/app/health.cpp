@@ -9,9 +9,9 @@
 namespace portal {
 
 core::Status checkDatabase(db::Database& db) {
-    auto read = db.one("SELECT COUNT(*) AS n FROM sqlite_master");
+    auto read = db.tableNames();
     if (!read) return core::Error("read", read.error());
-    // BEGIN IMMEDIATE takes the write lock: a read-only or locked-out file fails here.
+    // A transaction takes the write lock: a read-only or locked-out database fails here.
     if (auto write = db.transaction([] { return core::Status(); })) return core::Error("write lock", *write);
     return std::nullopt;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/connection_limits.h"
+#include "server/db/database.h"
 #include "server/http/client_address.h"
 #include "server/update/update_signer.h"
 
@@ -21,6 +22,9 @@ struct PortalOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0 picks a free port
     std::filesystem::path dataDir;
+    // The portal's data on a PostgreSQL server, shared by every instance
+    // started with the same one; none: portal.db in the data folder.
+    std::optional<db::PostgresTarget> database;
     std::vector<std::string> allowOrigins;  // besides loopback origins
     bool allowPrivateFetch = false;          // image fetch-by-link may reach private addresses
     std::string publicUrl;                   // origin used for absolute links; empty: from the Host header

@@ -61,27 +61,44 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     fs::create_directories(opt.dataDir / "uploads", ec);
     if (ec) return core::Error("create data folder " + opt.dataDir.string() + ": " + ec.message());
 
-    fs::path dbFile = opt.dataDir / "portal.db";
-    auto database = db::Database::open(dbFile);
-    if (!database) return core::Error("open database", database.error());
-    if (auto schema = db::upgradeSchema(**database); !schema) return core::Error(dbFile.string(), schema.error());
-    // The database holds password hashes and the sealed secrets: owner only.
-    fs::permissions(dbFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    std::unique_ptr<db::Database> database;
+    std::string where;
+    if (opt.database) {
+        where = "PostgreSQL";
+        auto d = db::Database::connect(*opt.database);
+        if (!d) return core::Error("open database", d.error());
+        database = std::move(*d);
+    } else {
+        fs::path dbFile = opt.dataDir / "portal.db";
+        where = dbFile.string();
+        auto d = db::Database::open(dbFile);
+        if (!d) return core::Error("open database", d.error());
+        database = std::move(*d);
+        // The database holds password hashes and the sealed secrets: owner only.
+        fs::permissions(dbFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    }
+    if (auto schema = db::upgradeSchema(*database); !schema) return core::Error(where, schema.error());
 
     auto box = auth::SecretBox::open(opt.dataDir / "secret.key");
     if (!box) return box.error();
 
     std::unique_ptr<PortalServer> p(new PortalServer());
-    p->services_ = std::make_unique<Services>(std::move(opt), std::move(*database), std::move(*box));
-    // A folder without any admin account is new (or its first start failed
-    // before committing): the demo world is created in one transaction.
-    auto admins = p->services_->admins.count();
-    if (!admins) return core::Error("read accounts", admins.error());
-    if (*admins == 0 && p->services_->opt.seedDemo) {
-        auto seeded = demo::createDemoWorld(*p->services_);
-        if (!seeded) return core::Error("create demo world", seeded.error());
-        p->notice_ = *seeded;
-    }
+    p->services_ = std::make_unique<Services>(std::move(opt), std::move(database), std::move(*box));
+    // A database without any admin account is new (or its first start failed
+    // before committing): the demo world is created in one transaction. An
+    // instance starting beside another on the same server waits for it and
+    // then finds the accounts.
+    auto seed = p->services_->db.alone([&]() -> core::Status {
+        auto admins = p->services_->admins.count();
+        if (!admins) return core::Error("read accounts", admins.error());
+        if (*admins == 0 && p->services_->opt.seedDemo) {
+            auto seeded = demo::createDemoWorld(*p->services_);
+            if (!seeded) return core::Error("create demo world", seeded.error());
+            p->notice_ = *seeded;
+        }
+        return std::nullopt;
+    });
+    if (seed) return *seed;
     // Credits that did not reach the game database before the last stop.
     p->services_->credits.start(p->services_->opt.gameCreditPoll);
     // Idle and slow connections wait in the server's event loop, not on a

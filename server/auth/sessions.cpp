@@ -67,7 +67,8 @@ core::Result<std::optional<TokenPair>> SessionStore::rotate(const std::string& r
             }
             return endSessionOfUsedToken(refreshToken);
         }
-        auto used = db_.run("INSERT OR IGNORE INTO used_refresh_tokens(refresh_hash, session_id, used_at) VALUES (?, ?, ?)",
+        auto used = db_.run("INSERT INTO used_refresh_tokens(refresh_hash, session_id, used_at) VALUES (?, ?, ?) "
+                            "ON CONFLICT DO NOTHING",
                             {tokenDigest(refreshToken), (*row)->integer("id"), now_()});
         if (!used) return used.error();
         TokenPair p{randomHex(32), randomHex(32), now_() + ttl.access, now_() + ttl.refresh};

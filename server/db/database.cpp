@@ -1,6 +1,6 @@
 #include "server/db/database.h"
 
-#include <sqlite3.h>
+#include "server/db/engine.h"
 
 #include <charconv>
 
@@ -9,6 +9,11 @@ namespace db {
 bool Row::isNull(const std::string& name) const {
     auto it = cols_.find(name);
     return it == cols_.end() || std::holds_alternative<std::nullptr_t>(it->second);
+}
+
+Value Row::value(const std::string& name) const {
+    auto it = cols_.find(name);
+    return it == cols_.end() ? Value(nullptr) : it->second;
 }
 
 std::string Row::text(const std::string& name) const {
@@ -35,193 +40,84 @@ int64_t Row::integer(const std::string& name, int64_t fallback) const {
     return fallback;
 }
 
-Database::~Database() { sqlite3_close_v2(h_); }
+bool isPostgresUrl(std::string_view url) {
+    return url.starts_with("postgresql://") || url.starts_with("postgres://");
+}
+
+bool urlHasPassword(std::string_view url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) return false;
+    auto rest = url.substr(scheme + 3);
+    auto at = rest.find('@');
+    if (at == std::string_view::npos) return false;
+    auto userinfo = rest.substr(0, at);
+    // Only before the host: an '@' further on belongs to the path or query.
+    if (userinfo.find('/') != std::string_view::npos) return false;
+    return userinfo.find(':') != std::string_view::npos;
+}
+
+Database::Database(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {}
+Database::~Database() = default;
 
 core::Result<std::unique_ptr<Database>> Database::open(const std::filesystem::path& file) {
-    sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(file.string().c_str(), &h,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string msg = h ? sqlite3_errmsg(h) : sqlite3_errstr(rc);
-        sqlite3_close_v2(h);
-        return core::Error("open " + file.string() + ": " + msg);
-    }
-    sqlite3_busy_timeout(h, 5000);
-    std::unique_ptr<Database> d(new Database(h));
-    if (auto st = d->execScript("PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL;")) return *st;
-    return d;
+    auto e = openSqliteEngine(file);
+    if (!e) return e.error();
+    return std::unique_ptr<Database>(new Database(std::move(*e)));
 }
 
-core::Status Database::execScript(std::string_view sql) {
-    std::lock_guard lk(mu_);
-    char* err = nullptr;
-    std::string s(sql);
-    if (sqlite3_exec(h_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string msg = err ? err : "sqlite error";
-        sqlite3_free(err);
-        return core::Error(msg);
-    }
-    return std::nullopt;
+core::Result<std::unique_ptr<Database>> Database::connect(const PostgresTarget& target) {
+    auto e = connectPostgresEngine(target);
+    if (!e) return e.error();
+    return std::unique_ptr<Database>(new Database(std::move(*e)));
 }
 
-core::Result<Rows> Database::step(std::string_view sql, const std::vector<Value>& params, int64_t* changes) {
-    std::lock_guard lk(mu_);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h_, sql.data(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
-        return core::Error(std::string("prepare: ") + sqlite3_errmsg(h_));
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
-    for (size_t i = 0; i < params.size(); ++i) {
-        int idx = static_cast<int>(i) + 1;
-        const Value& v = params[i];
-        int rc = SQLITE_OK;
-        if (std::holds_alternative<std::nullptr_t>(v)) rc = sqlite3_bind_null(st, idx);
-        else if (auto n = std::get_if<int64_t>(&v)) rc = sqlite3_bind_int64(st, idx, *n);
-        else if (auto d = std::get_if<double>(&v)) rc = sqlite3_bind_double(st, idx, *d);
-        else {
-            const std::string& s = std::get<std::string>(v);
-            rc = sqlite3_bind_text(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-        }
-        if (rc != SQLITE_OK) return core::Error(std::string("bind: ") + sqlite3_errmsg(h_));
-    }
-    Rows rows;
-    for (;;) {
-        int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) return core::Error(std::string("step: ") + sqlite3_errmsg(h_));
-        Row row;
-        int n = sqlite3_column_count(st);
-        for (int c = 0; c < n; ++c) {
-            std::string name = sqlite3_column_name(st, c);
-            switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: row.set(name, static_cast<int64_t>(sqlite3_column_int64(st, c))); break;
-                case SQLITE_FLOAT: row.set(name, sqlite3_column_double(st, c)); break;
-                case SQLITE_NULL: row.set(name, nullptr); break;
-                default: {
-                    auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                    row.set(name, std::string(p ? p : "", sqlite3_column_bytes(st, c)));
-                }
-            }
-        }
-        rows.push_back(std::move(row));
-    }
-    if (changes) *changes = sqlite3_changes64(h_);
-    return rows;
-}
+Dialect Database::dialect() const { return engine_->dialect(); }
+
+core::Status Database::execScript(std::string_view sql) { return engine_->execScript(sql); }
 
 core::Result<Rows> Database::query(std::string_view sql, const std::vector<Value>& params) {
-    return step(sql, params, nullptr);
+    return engine_->step(sql, params, nullptr);
 }
 
 core::Result<int64_t> Database::run(std::string_view sql, const std::vector<Value>& params) {
     int64_t changes = 0;
-    auto r = step(sql, params, &changes);
+    auto r = engine_->step(sql, params, &changes);
     if (!r) return r.error();
     return changes;
 }
 
 core::Result<std::optional<Row>> Database::one(std::string_view sql, const std::vector<Value>& params) {
-    auto r = step(sql, params, nullptr);
+    auto r = engine_->step(sql, params, nullptr);
     if (!r) return r.error();
     if (r->empty()) return std::optional<Row>();
     return std::optional<Row>(std::move(r->front()));
 }
 
-int64_t Database::lastInsertId() {
-    std::lock_guard lk(mu_);
-    return sqlite3_last_insert_rowid(h_);
+core::Result<int64_t> Database::insertReturningId(std::string_view sql, const std::vector<Value>& params) {
+    return engine_->insertReturningId(sql, params);
 }
 
 core::Result<int64_t> Database::schemaVersion() {
-    auto row = one("PRAGMA user_version");
-    if (!row) return core::Error("read schema version", row.error());
-    if (!*row) return core::Error("read schema version: no answer");
-    return (*row)->integer("user_version");
+    auto v = engine_->schemaVersion();
+    if (!v) return core::Error("read schema version", v.error());
+    return v;
 }
 
 core::Status Database::setSchemaVersion(int64_t version) {
-    // PRAGMA takes no bound parameters; the value is a number, never text.
-    if (auto st = execScript("PRAGMA user_version = " + std::to_string(version)))
-        return core::Error("stamp schema version", *st);
+    if (auto st = engine_->setSchemaVersion(version)) return core::Error("stamp schema version", *st);
     return std::nullopt;
 }
 
-core::Result<bool> Database::hasTable(const std::string& name) {
-    auto row = one("SELECT 1 AS found FROM sqlite_master WHERE type = 'table' AND name = ?", {name});
-    if (!row) return row.error();
-    return row->has_value();
-}
+core::Result<bool> Database::hasTable(const std::string& name) { return engine_->hasTable(name); }
 
-core::Status Database::checkIntegrity() {
-    auto rows = query("PRAGMA integrity_check");
-    if (!rows) return core::Error("integrity check", rows.error());
-    if (rows->size() == 1 && rows->front().text("integrity_check") == "ok") return std::nullopt;
-    std::string found;
-    for (const auto& r : *rows) found += (found.empty() ? "" : "; ") + r.text("integrity_check");
-    return core::Error("integrity check: " + found);
-}
+core::Result<std::vector<std::string>> Database::tableNames() { return engine_->tableNames(); }
 
-core::Status Database::snapshotTo(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) return core::Error("snapshot: " + file.string() + " already exists");
-    sqlite3* out = nullptr;
-    int rc = sqlite3_open_v2(file.string().c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> outGuard(out, sqlite3_close_v2);
-    if (rc != SQLITE_OK) return core::Error("snapshot: open " + file.string() + ": " + sqlite3_errstr(rc));
-    // One step over all pages runs inside one read transaction of the source:
-    // in WAL mode writers carry on meanwhile and the copy is one snapshot.
-    // Only this connection's own statements wait for the lock.
-    std::lock_guard lk(mu_);
-    sqlite3_backup* b = sqlite3_backup_init(out, "main", h_, "main");
-    if (!b) return core::Error(std::string("snapshot: ") + sqlite3_errmsg(out));
-    rc = sqlite3_backup_step(b, -1);
-    int fin = sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE) return core::Error(std::string("snapshot: copy: ") + sqlite3_errstr(rc));
-    if (fin != SQLITE_OK) return core::Error(std::string("snapshot: finish: ") + sqlite3_errmsg(out));
-    // The copy stands alone: one file, no write-ahead log beside it.
-    char* err = nullptr;
-    if (sqlite3_exec(out, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string msg = err ? err : "sqlite error";
-        sqlite3_free(err);
-        return core::Error("snapshot: " + msg);
-    }
-    return std::nullopt;
-}
+core::Status Database::checkIntegrity() { return engine_->checkIntegrity(); }
 
-core::Status Database::transaction(const std::function<core::Status()>& fn) {
-    std::lock_guard lk(mu_);
-    // The outermost unit is a transaction; one begun inside it is a savepoint,
-    // so a failed inner unit takes back its own changes even when its caller
-    // goes on and commits.
-    const bool outermost = depth_ == 0;
-    const std::string savepoint = "unit" + std::to_string(depth_);
-    if (auto st = execScript(outermost ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT " + savepoint)) return st;
-    auto undo = [&] {
-        if (outermost) {
-            execScript("ROLLBACK");
-        } else {
-            execScript("ROLLBACK TO " + savepoint);
-            execScript("RELEASE " + savepoint);
-        }
-    };
-    core::Status result;
-    ++depth_;
-    try {
-        result = fn();
-    } catch (...) {
-        --depth_;
-        undo();
-        throw;
-    }
-    --depth_;
-    if (result) {
-        undo();
-        return result;
-    }
-    if (auto st = execScript(outermost ? std::string("COMMIT") : "RELEASE " + savepoint)) {
-        undo();
-        return st;
-    }
-    return std::nullopt;
-}
+core::Status Database::snapshotTo(const std::filesystem::path& file) { return engine_->snapshotTo(file); }
+
+core::Status Database::transaction(const std::function<core::Status()>& fn) { return engine_->transaction(fn); }
+
+core::Status Database::alone(const std::function<core::Status()>& fn) { return engine_->alone(fn); }
 
 }  // namespace db

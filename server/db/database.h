@@ -1,8 +1,14 @@
 #pragma once
-// One SQLite connection shared by every request thread. All access is
-// serialised by one recursive mutex; `transaction` holds it for the whole
-// unit of work so multi-statement changes are atomic and isolated.
-// Statements take bound parameters only; no caller ever builds SQL from data.
+// The portal's database: a SQLite file (one connection shared by every
+// request thread) or a PostgreSQL server (a small pool of connections shared
+// by several portal instances). Statements are written once, with `?`
+// placeholders, in the SQL both engines share; they take bound parameters
+// only, and no caller ever builds SQL from data.
+//
+// Write transactions are serialised: on SQLite by BEGIN IMMEDIATE, on
+// PostgreSQL by one transaction-scoped advisory lock that every instance
+// takes first. So a unit of work that reads, decides and writes sees every
+// unit committed before it, on any instance, and none that runs meanwhile.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,9 +23,24 @@
 
 #include "core/error.h"
 
-struct sqlite3;
-
 namespace db {
+
+class Engine;
+
+enum class Dialect { sqlite, postgresql };
+
+// A PostgreSQL server to connect to. The password is kept apart from the URL
+// so that the URL can be shown and logged.
+struct PostgresTarget {
+    std::string url;                     // postgresql://user@host:port/database[?param=...]
+    std::optional<std::string> password;  // none: libpq's own (PGPASSWORD, ~/.pgpass)
+    size_t poolSize = 8;                 // connections held at most
+};
+
+// Whether `url` names a PostgreSQL server (postgresql:// or postgres://).
+bool isPostgresUrl(std::string_view url);
+// Whether the URL carries a password itself (user:password@...).
+bool urlHasPassword(std::string_view url);
 
 using Value = std::variant<std::nullptr_t, int64_t, double, std::string>;
 
@@ -29,6 +50,8 @@ public:
     void set(std::string name, Value v) { cols_[std::move(name)] = std::move(v); }
     bool has(const std::string& name) const { return cols_.count(name) > 0; }
     bool isNull(const std::string& name) const;
+    // The column's value as read (NULL when absent).
+    Value value(const std::string& name) const;
     // Text of the column (numbers printed, NULL as "").
     std::string text(const std::string& name) const;
     // Integer value (text parsed when numeric, NULL/absent as `fallback`).
@@ -48,6 +71,11 @@ public:
 
     // Opens (creating) the file with foreign keys on and a busy timeout.
     static core::Result<std::unique_ptr<Database>> open(const std::filesystem::path& file);
+    // Connects to the server (one connection at once, to fail early with
+    // the server's own message; the rest when needed).
+    static core::Result<std::unique_ptr<Database>> connect(const PostgresTarget& target);
+
+    Dialect dialect() const;
 
     // Runs one or more statements without parameters (schema set-up).
     core::Status execScript(std::string_view sql);
@@ -57,7 +85,8 @@ public:
     core::Result<int64_t> run(std::string_view sql, const std::vector<Value>& params = {});
     // The first row, if any.
     core::Result<std::optional<Row>> one(std::string_view sql, const std::vector<Value>& params = {});
-    int64_t lastInsertId();
+    // Runs an INSERT into a table with an `id` column and answers the new id.
+    core::Result<int64_t> insertReturningId(std::string_view sql, const std::vector<Value>& params);
 
     // The schema version stamped in the file (0 for a file that never had
     // one), and stamping a new one; the stamp is part of the transaction it
@@ -65,6 +94,8 @@ public:
     core::Result<int64_t> schemaVersion();
     core::Status setSchemaVersion(int64_t version);
     core::Result<bool> hasTable(const std::string& name);
+    // The portal's tables (not the engine's own), by name.
+    core::Result<std::vector<std::string>> tableNames();
     // The engine's own consistency check of the whole file.
     core::Status checkIntegrity();
 
@@ -79,13 +110,16 @@ public:
     // changes, and the outermost one commits or rolls back all.
     core::Status transaction(const std::function<core::Status()>& fn);
 
-private:
-    explicit Database(sqlite3* h) : h_(h) {}
-    core::Result<Rows> step(std::string_view sql, const std::vector<Value>& params, int64_t* changes);
+    // Runs `fn` while no other process starting on this database runs its
+    // own `alone` (a session advisory lock on PostgreSQL; on SQLite the
+    // steps inside are already guarded by their transactions). For the work
+    // of a start: migrations, and creating the first data of an empty one.
+    core::Status alone(const std::function<core::Status()>& fn);
 
-    sqlite3* h_;
-    std::recursive_mutex mu_;
-    int depth_ = 0;  // nesting of transaction(), guarded by mu_
+private:
+    explicit Database(std::unique_ptr<Engine> engine);
+
+    std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace db

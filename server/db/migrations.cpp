@@ -31,7 +31,7 @@ core::Result<MigrationReport> migrate(Database& db, std::span<const Migration> m
             if (*now != m.version - 1)
                 return core::Error("found version " + std::to_string(*now) + " before migration " +
                                    std::to_string(m.version));
-            if (auto e = db.execScript(m.sql)) return e;
+            if (auto e = db.execScript(m.sqlFor(db.dialect()))) return e;
             if (auto e = db.setSchemaVersion(m.version)) return e;
             return std::nullopt;
         });

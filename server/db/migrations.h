@@ -4,7 +4,9 @@
 // transaction together with the new number, so a change that fails leaves
 // the file exactly as the previous one left it. A file whose number is
 // higher than the last change known here was written by a newer program and
-// is refused without being changed.
+// is refused without being changed. Instances starting together on one
+// server apply each change once: each reads the number again inside its
+// write transaction, which the others queue behind.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -18,6 +20,9 @@ struct Migration {
     int64_t version;        // 1, 2, 3, ... without gaps
     std::string_view name;  // for messages
     std::string_view sql;   // one or more statements
+    std::string_view postgresSql = {};  // the same change on PostgreSQL; empty: `sql` serves both
+
+    std::string_view sqlFor(Dialect d) const { return d == Dialect::postgresql && !postgresSql.empty() ? postgresSql : sql; }
 };
 
 struct MigrationReport {

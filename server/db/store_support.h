@@ -29,18 +29,9 @@ inline core::Result<int64_t> countOf(Database& db, std::string_view sql, const s
     return (*row)->integer("n");
 }
 
-// Runs an INSERT and answers the new row's id; the pair is one unit, so a
-// concurrent insert cannot slip between them.
+// Runs an INSERT into a table with an `id` column and answers the new row's id.
 inline core::Result<int64_t> insertReturningId(Database& db, std::string_view sql, const std::vector<Value>& params) {
-    int64_t id = 0;
-    auto st = db.transaction([&]() -> core::Status {
-        auto r = db.run(sql, params);
-        if (!r) return r.error();
-        id = db.lastInsertId();
-        return std::nullopt;
-    });
-    if (st) return *st;
-    return id;
+    return db.insertReturningId(sql, params);
 }
 
 }  // namespace db

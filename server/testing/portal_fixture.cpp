@@ -16,7 +16,11 @@ PortalOptions testPortalOptions(const std::filesystem::path& dataDir) {
 
 void PortalFixture::SetUp() {
     dataDir = testing_support::makeUniqueTempDir("tavrin-portal-test-");
+    auto testDb = TestDatabase::create();
+    ASSERT_TRUE(testDb.ok()) << testDb.error().text();
+    database.emplace(std::move(*testDb));
     PortalOptions o = testPortalOptions(dataDir);
+    o.database = database->target();
     o.clock = [this] { return now.load(); };
     configure(o);
     auto s = PortalServer::create(std::move(o));
@@ -32,6 +36,7 @@ void PortalFixture::TearDown() {
     if (server) server->stop();
     if (thread_.joinable()) thread_.join();
     server.reset();
+    database.reset();
     std::error_code ec;
     std::filesystem::remove_all(dataDir, ec);
 }

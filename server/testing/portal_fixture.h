@@ -7,11 +7,13 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "core/json.h"
 #include "server/app/portal_server.h"
+#include "server/testing/test_database.h"
 
 namespace portal::test {
 
@@ -40,6 +42,7 @@ protected:
     std::string loginPlayer(const std::string& account = "demo", const std::string& password = kPlayerPassword);
 
     std::filesystem::path dataDir;
+    std::optional<TestDatabase> database;
     std::atomic<int64_t> now{1'750'000'000};
     std::unique_ptr<PortalServer> server;
     int port = 0;
