@@ -4,6 +4,9 @@
 #                                DIR/url and DIR/password tell the tests where
 #   test-postgres.sh stop DIR    stop it and remove DIR
 # As root the server runs as the `postgres` user (it refuses root).
+# It runs without fsync (fast, lost on a crash, fine for tests);
+# TEST_POSTGRES_DURABLE=1 keeps PostgreSQL's own durability settings, for
+# benchmarks.
 set -eu
 bin=/usr/lib/postgresql/15/bin
 cmd=${1:?start or stop}
@@ -25,10 +28,12 @@ start)
   if [ "$(id -u)" = 0 ]; then chown -R postgres:postgres "$dir"; fi
   as_owner "$bin/initdb" -D "$dir/data" -U postgres --pwfile="$dir/password" --auth-host=scram-sha-256 \
     --auth-local=trust -E UTF8 --no-locale --no-sync >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+  durability="-c fsync=off -c full_page_writes=off -c synchronous_commit=off "
+  if [ "${TEST_POSTGRES_DURABLE:-0}" = 1 ]; then durability=""; fi
   for attempt in 1 2 3 4 5 6 7 8; do
     port=$(shuf -i 20000-32000 -n 1)
     if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-         -o "-p $port -k $dir/run -h 127.0.0.1 -c fsync=off -c full_page_writes=off -c synchronous_commit=off -c shared_buffers=32MB -c max_connections=300" \
+         -o "-p $port -k $dir/run -h 127.0.0.1 ${durability}-c shared_buffers=32MB -c max_connections=300" \
          start >/dev/null; then
       echo "postgresql://postgres@127.0.0.1:$port/postgres" > "$dir/url"
       echo "PostgreSQL for tests on 127.0.0.1:$port ($dir)"

@@ -20,12 +20,8 @@ idle=${IDLE:-200}
 light=${LIGHT:-10s}
 slow=${SLOW:-200}
 
-# wrk is a bench-only tool: installed here, not by scripts/install-deps.sh.
-if ! command -v wrk >/dev/null; then
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo="sudo"
-  $sudo apt-get install -y -qq --no-install-recommends wrk >/dev/null
-fi
+. "$here/common.sh"
+ensure_wrk
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/portal-load.XXXXXX")
 log="$data/portal.log"
@@ -38,34 +34,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-TAVRIN_PORTAL_ADMIN_PASSWORD=bench-admin-password TAVRIN_PORTAL_PLAYER_PASSWORD=bench-player \
-  "$portal" --listen 127.0.0.1:0 --data "$data/portal" >"$log" 2>&1 &
-pid=$!
-for _ in $(seq 1 200); do
-  grep -qs "^tavrin-portal: http://" "$log" && break
-  sleep 0.1
-done
-port=$(sed -n 's#^tavrin-portal: http://127\.0\.0\.1:\([0-9]*\)/api.*#\1#p' "$log")
-[[ -n "$port" ]] || { cat "$log"; echo "portal did not start" >&2; exit 1; }
+start_portal "$portal" "$log" --listen 127.0.0.1:0 --data "$data/portal"
+pid=$started_pid port=$started_port
 base="http://127.0.0.1:$port"
-export PORTAL_ADMIN_TOKEN=$(curl -s -X POST "$base/api/admin/login" -H 'Content-Type: application/json' \
-  -d '{"username":"admin","password":"bench-admin-password"}' | python3 -c 'import json,sys; print(json.load(sys.stdin)["token"])')
-
-# Requests/s, p50, p99, errors from one wrk run.
-run() {
-  local label=$1; shift
-  local out
-  out=$(wrk --latency --timeout 10s "$@" 2>&1)
-  local rps p50 p99 errors non2xx total
-  total=$(awk '/requests in/ {print $1}' <<<"$out")
-  rps=$(awk '/^Requests\/sec/ {print $2}' <<<"$out")
-  p50=$(awk '$1 == "50%" {print $2}' <<<"$out")
-  p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
-  errors=$(sed -n 's/.*Socket errors: \(.*\)/\1/p' <<<"$out")
-  non2xx=$(awk '/Non-2xx/ {print $4}' <<<"$out")
-  printf '%-34s %7s answers %9s req/s  p50 %8s  p99 %8s  non-2xx %s  socket errors: %s\n' \
-    "$label" "${total:-0}" "${rps:-0}" "${p50:--}" "${p99:--}" "${non2xx:-0}" "${errors:-none}"
-}
+export PORTAL_ADMIN_TOKEN=$(admin_token "$base")
 
 # Starts hold_idle.py with COUNT connections in MODE and waits until it
 # holds them all (or 10 s).
