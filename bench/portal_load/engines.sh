@@ -14,13 +14,16 @@
 #
 #   bench/portal_load/engines.sh [PORTAL_BINARY]
 #
-# Environment: DURATION (20s), CONNECTIONS (50).
+# Environment: DURATION (20s), CONNECTIONS (50), POOL (each instance's
+# --database-pool; unset: the portal's default).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 portal=${1:-$root/build/bin/tavrin-portal}
 duration=${DURATION:-20s}
 connections=${CONNECTIONS:-50}
+pool_args=()
+[[ -n "${POOL:-}" ]] && pool_args=(--database-pool "$POOL")
 nginx_program=$(command -v nginx || echo /usr/sbin/nginx)
 pg_bin=/usr/lib/postgresql/15/bin
 
@@ -157,7 +160,7 @@ measure_case() {
 }
 
 echo "portal: $portal"
-echo "load: $connections connections for $duration per endpoint; cores: $(nproc)"
+echo "load: $connections connections for $duration per endpoint; cores: $(nproc); database pool: ${POOL:-default}"
 echo "before: $(uptime)"
 
 TEST_POSTGRES_DURABLE=1 sh "$root/scripts/test-postgres.sh" start "$work/pg" >/dev/null
@@ -174,13 +177,14 @@ measure_case "SQLite, 1 instance" "http://127.0.0.1:${ports[0]}"
 stop_instances
 
 ports=()
-instance pg1 --data "$work/pg1" --database "$(fresh_database bench_one)" --database-password-file "$password_file"
+instance pg1 --data "$work/pg1" --database "$(fresh_database bench_one)" \
+  --database-password-file "$password_file" "${pool_args[@]}"
 measure_case "PostgreSQL, 1 instance" "http://127.0.0.1:${ports[0]}"
 stop_instances
 
 ports=()
 instance pg1n --data "$work/pg1n" --database "$(fresh_database bench_one_nginx)" \
-  --database-password-file "$password_file" --trusted-proxy 127.0.0.1
+  --database-password-file "$password_file" "${pool_args[@]}" --trusted-proxy 127.0.0.1
 start_nginx "${ports[@]}"
 measure_case "PostgreSQL, 1 instance, nginx" "http://127.0.0.1:$nginx_port"
 stop_nginx
@@ -189,8 +193,8 @@ stop_instances
 ports=()
 database=$(fresh_database bench_two)
 for name in pg2a pg2b; do
-  instance "$name" --data "$work/pg2" --database "$database" --database-password-file "$password_file" \
-    --trusted-proxy 127.0.0.1
+  instance "$name" --data "$work/pg2" --database "$database" \
+    --database-password-file "$password_file" "${pool_args[@]}" --trusted-proxy 127.0.0.1
 done
 start_nginx "${ports[@]}"
 measure_case "PostgreSQL, 2 instances, nginx" "http://127.0.0.1:$nginx_port"
