@@ -14,14 +14,16 @@
 #
 #   bench/portal_load/engines.sh [PORTAL_BINARY]
 #
-# Environment: DURATION (20s), CONNECTIONS (50), POOL (each instance's
-# --database-pool; unset: the portal's default).
+# Environment: DURATION (20s), CONNECTIONS (50), WARMUP (3s of both
+# endpoints, not counted, before each case's figures; 0 skips it), POOL
+# (each instance's --database-pool; unset: the portal's default).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 portal=${1:-$root/build/bin/tavrin-portal}
 duration=${DURATION:-20s}
 connections=${CONNECTIONS:-50}
+warmup=${WARMUP:-3s}
 pool_args=()
 [[ -n "${POOL:-}" ]] && pool_args=(--database-pool "$POOL")
 nginx_program=$(command -v nginx || echo /usr/sbin/nginx)
@@ -149,6 +151,12 @@ measure_case() {
   local name=$1 base=$2 what
   export PORTAL_ADMIN_TOKEN
   PORTAL_ADMIN_TOKEN=$(admin_token "$base")
+  # A fresh instance on PostgreSQL answers its first seconds slowly (p99.9
+  # over a second where a warm one stays under 0.1 s): not what is measured.
+  if [[ $warmup != 0 ]]; then
+    measure -t2 -c"$connections" -d"$warmup" "$base/api/app-config"
+    measure -t2 -c"$connections" -d"$warmup" -s "$here/patch_setting.lua" "$base"
+  fi
   for what in read write; do
     if [[ $what == read ]]; then
       run "$name, $what" -t2 -c"$connections" -d"$duration" "$base/api/app-config"
@@ -160,7 +168,8 @@ measure_case() {
 }
 
 echo "portal: $portal"
-echo "load: $connections connections for $duration per endpoint; cores: $(nproc); database pool: ${POOL:-default}"
+echo "load: $connections connections for $duration per endpoint after a warm-up of $warmup;" \
+  "cores: $(nproc); database pool: ${POOL:-default}"
 echo "before: $(uptime)"
 
 TEST_POSTGRES_DURABLE=1 sh "$root/scripts/test-postgres.sh" start "$work/pg" >/dev/null
