@@ -1,5 +1,10 @@
-# Shared by run.sh and engines.sh (sourced, not run): wrk, starting a portal
-# on a free port, the admin token, and one wrk run's figures.
+# Shared by run.sh and engines.sh (sourced once `here` names their folder):
+# the load they apply, wrk, starting a portal on a free port, the admin
+# token, and one wrk run's figures.
+
+root=$(cd "$here/../.." && pwd)
+duration=${DURATION:-20s}
+connections=${CONNECTIONS:-50}
 
 # wrk is a bench-only tool: installed here, not by scripts/install-deps.sh.
 ensure_wrk() {

@@ -19,17 +19,14 @@
 # (each instance's --database-pool; unset: the portal's default).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/common.sh"
 portal=${1:-$root/build/bin/tavrin-portal}
-duration=${DURATION:-20s}
-connections=${CONNECTIONS:-50}
 warmup=${WARMUP:-3s}
 pool_args=()
 [[ -n "${POOL:-}" ]] && pool_args=(--database-pool "$POOL")
 nginx_program=$(command -v nginx || echo /usr/sbin/nginx)
 pg_bin=/usr/lib/postgresql/15/bin
 
-. "$here/common.sh"
 ensure_wrk
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/portal-engines.XXXXXX")

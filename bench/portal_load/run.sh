@@ -12,15 +12,11 @@
 # A fresh data folder under $TMPDIR; the portal listens on a free port.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
+. "$here/common.sh"
 portal=${1:-$root/build/bin/tavrin-portal}
-duration=${DURATION:-20s}
-connections=${CONNECTIONS:-50}
 idle=${IDLE:-200}
 light=${LIGHT:-10s}
 slow=${SLOW:-200}
-
-. "$here/common.sh"
 ensure_wrk
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/portal-load.XXXXXX")
