@@ -12,7 +12,7 @@ Services::Services(PortalOptions options, std::unique_ptr<db::Database> database
       db(*dbPtr),
       hasher(opt.fastPasswordHash),
       secrets(std::move(secretBox)),
-      sessions(db, opt.clock),
+      sessions(db, opt.clock, secrets),
       throttle(opt.clock, auth::LoginThrottle::Limits{}),
       // An internet café registers a few players an hour from one address;
       // each registration costs a full password hash.

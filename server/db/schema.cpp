@@ -293,9 +293,17 @@ CREATE TABLE game_credit_outbox (
 );
 )SQL";
 
-constexpr std::array<Migration, 2> kMigrations{{
+// The pair a refresh token was exchanged for, sealed, kept for the moment
+// in which the replaced token is still answered with it: the instance that
+// answers may not be the one that made the exchange.
+constexpr const char* kVersion4 = R"SQL(
+ALTER TABLE used_refresh_tokens ADD COLUMN successor TEXT;
+)SQL";
+
+constexpr std::array<Migration, 3> kMigrations{{
     {1, "portal tables", kVersion1, kPostgresVersion1},
     {2, "game credit outbox", kVersion2, kPostgresVersion2},
+    {4, "refresh token successors", kVersion4},
 }};
 }  // namespace
 
