@@ -159,8 +159,8 @@ TEST_F(MigrationTest, AnUnversionedPortalDatabaseOpensWithEveryRowIntact) {
     // Later migrations add tables of their own (empty); every table the old
     // file had keeps its rows.
     std::string after = allRows(d);
-    const std::string added = "[game_credit_outbox] 0\n";
-    if (auto at = after.find(added); at != std::string::npos) after.erase(at, added.size());
+    for (const std::string added : {"[game_credit_outbox] 0\n", "[sign_in_attempts] 0\n"})
+        if (auto at = after.find(added); at != std::string::npos) after.erase(at, added.size());
     EXPECT_EQ(after, before);
     EXPECT_TRUE((*server)->firstStartNotice().empty());  // no demo world on top of the old data
 

@@ -151,9 +151,24 @@ CREATE TABLE game_credit_outbox (
 );
 )SQL";
 
-constexpr std::array<Migration, 2> kMigrations{{
+// Sign-in and registration attempts still inside their throttle's window,
+// shared by every instance serving one database: one row per key and second
+// of expiry, `n` attempts in it.
+constexpr const char* kVersion3 = R"SQL(
+CREATE TABLE sign_in_attempts (
+  scope TEXT NOT NULL,
+  key TEXT NOT NULL,
+  expires_at BIGINT NOT NULL,
+  n BIGINT NOT NULL,
+  PRIMARY KEY (scope, key, expires_at)
+);
+CREATE INDEX sign_in_attempts_expiry ON sign_in_attempts(expires_at);
+)SQL";
+
+constexpr std::array<Migration, 3> kMigrations{{
     {1, "portal tables", kVersion1},
     {2, "game credit outbox", kVersion2},
+    {3, "sign-in attempts", kVersion3},
 }};
 }  // namespace
 
