@@ -43,6 +43,8 @@ constexpr const char* kUsage =
     "\n"
     "  --listen HOST:PORT      address to serve on (default 127.0.0.1:8080; [::1]:PORT for IPv6)\n"
     "  --data DIR              data folder: portal.db, secret.key, uploads/ (default ./portal-data)\n"
+    "  --secret-key FILE       the key sealing stored secrets, instead of DIR/secret.key; it must\n"
+    "                          exist (every instance sharing one database needs the same key)\n"
     "  --public-url URL        origin for absolute links, e.g. https://game.example (default: from\n"
     "                          the request's Host, https when a trusted proxy says so)\n"
     "  --trusted-proxy CIDR    a reverse proxy whose X-Forwarded-For, X-Real-IP and X-Forwarded-Proto\n"
@@ -129,6 +131,10 @@ int main(int argc, char** argv) {
             auto v = value();
             if (!v) return usage("--data needs a folder");
             opt.dataDir = *v;
+        } else if (a == "--secret-key") {
+            auto v = value();
+            if (!v || v->empty()) return usage("--secret-key needs a key file");
+            opt.secretKeyFile = *v;
         } else if (a == "--allow-origin") {
             auto v = value();
             if (!v) return usage("--allow-origin needs an origin");

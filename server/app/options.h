@@ -21,6 +21,11 @@ struct PortalOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0 picks a free port
     std::filesystem::path dataDir;
+    // The key that seals stored secrets (the game database password). Empty:
+    // "<dataDir>/secret.key", created when missing. A file given here must
+    // exist: instances sharing one database must share one key, and a key
+    // made up by one of them would leave the others unable to read.
+    std::filesystem::path secretKeyFile;
     std::vector<std::string> allowOrigins;  // besides loopback origins
     bool allowPrivateFetch = false;          // image fetch-by-link may reach private addresses
     std::string publicUrl;                   // origin used for absolute links; empty: from the Host header

@@ -68,7 +68,9 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     // The database holds password hashes and the sealed secrets: owner only.
     fs::permissions(dbFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
 
-    auto box = auth::SecretBox::open(opt.dataDir / "secret.key");
+    auto box = opt.secretKeyFile.empty()
+                   ? auth::SecretBox::open(opt.dataDir / "secret.key", auth::SecretBox::IfMissing::Create)
+                   : auth::SecretBox::open(opt.secretKeyFile, auth::SecretBox::IfMissing::Refuse);
     if (!box) return box.error();
 
     std::unique_ptr<PortalServer> p(new PortalServer());
