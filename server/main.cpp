@@ -52,6 +52,8 @@ constexpr const char* kUsage =
     "  --database-password-file FILE  the PostgreSQL password (env TAVRIN_PORTAL_DATABASE_PASSWORD, or\n"
     "                          libpq's PGPASSWORD / ~/.pgpass); never in the URL on the command line\n"
     "  --database-pool N       PostgreSQL connections held at most (default 8)\n"
+    "  --secret-key FILE       the key sealing stored secrets, instead of DIR/secret.key; it must\n"
+    "                          exist (every instance sharing one database needs the same key)\n"
     "  --public-url URL        origin for absolute links, e.g. https://game.example (default: from\n"
     "                          the request's Host, https when a trusted proxy says so)\n"
     "  --trusted-proxy CIDR    a reverse proxy whose X-Forwarded-For, X-Real-IP and X-Forwarded-Proto\n"
@@ -157,6 +159,10 @@ int main(int argc, char** argv) {
             auto n = v ? portal::parseInteger(*v) : std::nullopt;
             if (!n || *n < 2 || *n > 1000) return usage("--database-pool needs a number from 2 to 1000");
             database.poolSize = static_cast<size_t>(*n);
+        } else if (a == "--secret-key") {
+            auto v = value();
+            if (!v || v->empty()) return usage("--secret-key needs a key file");
+            opt.secretKeyFile = *v;
         } else if (a == "--allow-origin") {
             auto v = value();
             if (!v) return usage("--allow-origin needs an origin");

@@ -30,8 +30,6 @@ pg_bin=/usr/lib/postgresql/15/bin
 ensure_wrk
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/portal-engines.XXXXXX")
-# As root PostgreSQL runs as `postgres`, which must reach its folder inside.
-[[ $(id -u) -eq 0 ]] && chmod 711 "$work"
 pids=()
 nginx_pid=""
 pg_started=0
@@ -52,12 +50,9 @@ stop_instances() {
   pids=()
 }
 
-as_postgres() {
-  if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; fi
-}
 psql_admin() {
-  (cd / && as_postgres "$pg_bin/psql" -h "$work/pg/run" -p "$pg_port" -U postgres -d postgres \
-    -v ON_ERROR_STOP=1 -qAt "$@")
+  PGPASSWORD=$(cat "$password_file") "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -d postgres \
+    -v ON_ERROR_STOP=1 -qAt "$@"
 }
 
 # Starts one portal; its port is appended to `ports`.

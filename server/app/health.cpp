@@ -1,10 +1,9 @@
 #include "server/app/health.h"
 
-#include <atomic>
 #include <fstream>
-#include <functional>
 #include <system_error>
-#include <thread>
+
+#include "server/auth/password.h"
 
 namespace portal {
 
@@ -17,9 +16,8 @@ core::Status checkDatabase(db::Database& db) {
 }
 
 core::Status checkWritable(const std::filesystem::path& folder) {
-    static std::atomic<unsigned> serial{0};
-    auto probe = folder / (".healthz-" + std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())) + "-" +
-                            std::to_string(serial++));
+    // A random name: other instances may probe the same shared folder.
+    auto probe = folder / (".healthz-" + auth::randomHex(12));
     {
         std::ofstream out(probe, std::ios::binary | std::ios::trunc);
         out << "ok";

@@ -25,6 +25,11 @@ struct PortalOptions {
     // The portal's data on a PostgreSQL server, shared by every instance
     // started with the same one; none: portal.db in the data folder.
     std::optional<db::PostgresTarget> database;
+    // The key that seals stored secrets (the game database password). Empty:
+    // "<dataDir>/secret.key", created when missing. A file given here must
+    // exist: instances sharing one database must share one key, and a key
+    // made up by one of them would leave the others unable to read.
+    std::filesystem::path secretKeyFile;
     std::vector<std::string> allowOrigins;  // besides loopback origins
     bool allowPrivateFetch = false;          // image fetch-by-link may reach private addresses
     std::string publicUrl;                   // origin used for absolute links; empty: from the Host header

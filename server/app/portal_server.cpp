@@ -79,7 +79,9 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     }
     if (auto schema = db::upgradeSchema(*database); !schema) return core::Error(where, schema.error());
 
-    auto box = auth::SecretBox::open(opt.dataDir / "secret.key");
+    auto box = opt.secretKeyFile.empty()
+                   ? auth::SecretBox::open(opt.dataDir / "secret.key", auth::SecretBox::IfMissing::Create)
+                   : auth::SecretBox::open(opt.secretKeyFile, auth::SecretBox::IfMissing::Refuse);
     if (!box) return box.error();
 
     std::unique_ptr<PortalServer> p(new PortalServer());

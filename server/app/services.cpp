@@ -12,11 +12,11 @@ Services::Services(PortalOptions options, std::unique_ptr<db::Database> database
       db(*dbPtr),
       hasher(opt.fastPasswordHash),
       secrets(std::move(secretBox)),
-      sessions(db, opt.clock),
-      throttle(opt.clock, auth::LoginThrottle::Limits{}),
+      sessions(db, opt.clock, secrets),
+      throttle(db, opt.clock, auth::LoginThrottle::Limits{}),
       // An internet café registers a few players an hour from one address;
       // each registration costs a full password hash.
-      registrations(opt.clock, auth::LoginThrottle::Limits{0, 10, 3600}),
+      registrations(db, opt.clock, auth::LoginThrottle::Limits{0, 10, 3600}),
       settings(db),
       uploads(opt.dataDir / "uploads"),
       log(db, opt.clock),

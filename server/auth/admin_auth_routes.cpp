@@ -30,7 +30,9 @@ Reply login(Services& s, Ctx& c) {
     if (!f.ok()) return invalidField(f.firstBad());
     std::string name = core::trim(*username);
     if (name.empty() || password->empty()) return fail(400, "Vui lòng nhập tài khoản và mật khẩu");
-    if (!s.throttle.begin(kThrottleScope, name, c.address())) {
+    auto allowed = s.throttle.begin(kThrottleScope, name, c.address());
+    if (!allowed) return serverError();
+    if (!*allowed) {
         s.metrics.signInRefused(Metrics::Refusal::Throttled);
         return fail(429, "Bạn đã đăng nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
     }
@@ -87,7 +89,9 @@ Reply changePassword(Services& s, Ctx& c) {
     auto next = f.text("newPassword", true, 128);
     if (!f.ok()) return invalidField(f.firstBad());
     if (next->size() < 8) return fail(400, "Mật khẩu mới phải có ít nhất 8 ký tự");
-    if (!s.throttle.begin(kThrottleScope, c.who->name, c.address()))
+    auto allowed = s.throttle.begin(kThrottleScope, c.who->name, c.address());
+    if (!allowed) return serverError();
+    if (!*allowed)
         return fail(429, "Bạn đã nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
     auto stored = s.admins.passwordHash(c.who->id);
     if (!stored || !*stored) return serverError();

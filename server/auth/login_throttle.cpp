@@ -1,67 +1,78 @@
 #include "server/auth/login_throttle.h"
 
-#include <algorithm>
-#include <iterator>
+#include <iostream>
 
 #include "core/text.h"
+#include "server/db/store_support.h"
 
 namespace auth {
 
 namespace {
-std::string accountKey(const std::string& scope, const std::string& account) {
-    return scope + "|a|" + core::toLower(core::trim(account));
+
+std::string accountKey(const std::string& account) { return "a|" + core::toLower(core::trim(account)); }
+std::string addressKey(const std::string& address) { return "ip|" + address; }
+
+// Attempts still counting under `key` at `now`.
+core::Result<int64_t> countOf(db::Database& db, const std::string& scope, const std::string& key, int64_t now) {
+    return db::countOf(db,
+                       "SELECT COALESCE(SUM(n), 0) AS n FROM sign_in_attempts"
+                       " WHERE scope = ? AND key = ? AND expires_at > ?",
+                       {scope, key, now});
 }
-std::string addressKey(const std::string& scope, const std::string& address) { return scope + "|ip|" + address; }
+
+core::Status count(db::Database& db, const std::string& scope, const std::string& key, int64_t expires) {
+    return db::succeeded(db.run("INSERT INTO sign_in_attempts (scope, key, expires_at, n) VALUES (?, ?, ?, 1)"
+                                " ON CONFLICT (scope, key, expires_at) DO UPDATE SET n = sign_in_attempts.n + 1",
+                                {scope, key, expires}));
+}
+
 }  // namespace
 
-int LoginThrottle::count(const std::string& key) {
-    auto it = attempts_.find(key);
-    if (it == attempts_.end()) return 0;
-    int64_t since = now_() - limits_.window;
-    auto& v = it->second;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](int64_t t) { return t <= since; }), v.end());
-    if (v.empty()) {
-        attempts_.erase(it);
-        return 0;
-    }
-    return static_cast<int>(v.size());
-}
-
-void LoginThrottle::sweepStale() {
-    const int64_t since = now_() - limits_.window;
-    for (auto it = attempts_.begin(); it != attempts_.end();) {
-        auto& v = it->second;
-        v.erase(std::remove_if(v.begin(), v.end(), [&](int64_t t) { return t <= since; }), v.end());
-        it = v.empty() ? attempts_.erase(it) : std::next(it);
-    }
-}
-
-bool LoginThrottle::begin(const std::string& scope, const std::string& account, const std::string& address) {
-    std::lock_guard lk(mu_);
-    const std::string a = accountKey(scope, account);
-    const std::string ip = addressKey(scope, address);
-    if (limits_.perAccount > 0 && count(a) >= limits_.perAccount) return false;
-    if (limits_.perAddress > 0 && count(ip) >= limits_.perAddress) return false;
-    // Names are chosen by callers: sweep stale entries so guessing many
-    // names cannot grow the table without bound.
-    if (attempts_.size() > sweepAt_) {
-        sweepStale();
-        sweepAt_ = std::max(kFirstSweep, 2 * attempts_.size());
-    }
-    int64_t t = now_();
-    if (limits_.perAccount > 0) attempts_[a].push_back(t);
-    if (limits_.perAddress > 0) attempts_[ip].push_back(t);
-    return true;
+core::Result<bool> LoginThrottle::begin(const std::string& scope, const std::string& account,
+                                        const std::string& address) {
+    const int64_t now = now_();
+    const std::string a = accountKey(account);
+    const std::string ip = addressKey(address);
+    bool allowed = false;
+    auto st = db_.transaction([&]() -> core::Status {
+        // Names are chosen by callers: every attempt sweeps what has expired
+        // (of any scope and key), so guessing many names cannot grow the
+        // table without bound, and each row is deleted once.
+        if (auto r = db_.run("DELETE FROM sign_in_attempts WHERE expires_at <= ?", {now}); !r) return r.error();
+        for (const auto& [key, limit] : {std::pair{&a, limits_.perAccount}, std::pair{&ip, limits_.perAddress}}) {
+            if (limit <= 0) continue;
+            auto n = countOf(db_, scope, *key, now);
+            if (!n) return n.error();
+            if (*n >= limit) return std::nullopt;
+        }
+        const int64_t expires = now + limits_.window;
+        if (limits_.perAccount > 0)
+            if (auto e = count(db_, scope, a, expires)) return e;
+        if (limits_.perAddress > 0)
+            if (auto e = count(db_, scope, ip, expires)) return e;
+        allowed = true;
+        return std::nullopt;
+    });
+    if (st) return core::Error("sign-in attempts", *st);
+    return allowed;
 }
 
 void LoginThrottle::succeeded(const std::string& scope, const std::string& account, const std::string& address) {
-    std::lock_guard lk(mu_);
-    attempts_.erase(accountKey(scope, account));
-    auto it = attempts_.find(addressKey(scope, address));
-    if (it != attempts_.end() && !it->second.empty()) {
-        it->second.pop_back();
-        if (it->second.empty()) attempts_.erase(it);
-    }
+    const std::string ip = addressKey(address);
+    auto st = db_.transaction([&]() -> core::Status {
+        if (auto r = db_.run("DELETE FROM sign_in_attempts WHERE scope = ? AND key = ?", {scope, accountKey(account)});
+            !r)
+            return r.error();
+        // The newest attempt from the address is the one that succeeded.
+        if (auto r = db_.run("UPDATE sign_in_attempts SET n = n - 1 WHERE scope = ? AND key = ? AND expires_at ="
+                             " (SELECT MAX(expires_at) FROM sign_in_attempts WHERE scope = ? AND key = ?)",
+                             {scope, ip, scope, ip});
+            !r)
+            return r.error();
+        return db::succeeded(
+            db_.run("DELETE FROM sign_in_attempts WHERE scope = ? AND key = ? AND n <= 0", {scope, ip}));
+    });
+    if (st) std::cerr << "tavrin-portal: sign-in attempts: " << st->text() << "\n";
 }
 
 }  // namespace auth

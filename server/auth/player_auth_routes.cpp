@@ -52,7 +52,9 @@ Reply login(Services& s, Ctx& c) {
     if (!f.ok()) return invalidField(f.firstBad());
     std::string name = core::trim(*account);
     if (name.empty() || password->empty()) return fail(400, "Vui lòng nhập tài khoản và mật khẩu");
-    if (!s.throttle.begin(kThrottleScope, name, c.address())) {
+    auto allowed = s.throttle.begin(kThrottleScope, name, c.address());
+    if (!allowed) return serverError();
+    if (!*allowed) {
         s.metrics.signInRefused(Metrics::Refusal::Throttled);
         return fail(429, "Bạn đã đăng nhập sai quá nhiều lần, vui lòng thử lại sau ít phút");
     }
@@ -110,7 +112,9 @@ Reply registerAccount(Services& s, Ctx& c) {
         auto taken = (*game)->find(name);
         if (!taken) return gameDbDown(s, taken.error());
         if (*taken) return fail(409, "Tài khoản đã tồn tại");
-        if (!s.registrations.begin(kRegisterScope, name, c.address()))
+        auto allowed = s.registrations.begin(kRegisterScope, name, c.address());
+        if (!allowed) return serverError();
+        if (!*allowed)
             return fail(429, "Bạn đã đăng ký quá nhiều tài khoản, vui lòng thử lại sau");
         gamedb::GameAccount a;
         a.account = name;
@@ -127,7 +131,9 @@ Reply registerAccount(Services& s, Ctx& c) {
     auto exists = s.users.idOf(name);
     if (!exists) return serverError();
     if (*exists) return fail(409, "Tài khoản đã tồn tại");
-    if (!s.registrations.begin(kRegisterScope, name, c.address()))
+    auto allowed = s.registrations.begin(kRegisterScope, name, c.address());
+    if (!allowed) return serverError();
+    if (!*allowed)
         return fail(429, "Bạn đã đăng ký quá nhiều tài khoản, vui lòng thử lại sau");
     auto hash = s.hasher.hash(*password);
     if (!hash) return serverError();

@@ -5,31 +5,51 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/file_error.h"
 #include "core/sha256.h"
+#include "platform/atomic_file.h"
 #include "server/auth/password.h"
 
 namespace auth {
 
 namespace fs = std::filesystem;
 
-core::Result<SecretBox> SecretBox::open(const fs::path& keyFile) {
+namespace {
+
+core::Result<std::string> readKey(const fs::path& keyFile) {
+    std::error_code ec;
+    if (!fs::is_regular_file(keyFile, ec)) return core::Error("bad key file " + keyFile.string() + ": not a file");
+    std::ifstream in(keyFile, std::ios::binary);
+    if (!in) return core::fileErrorFromErrno("read key file", keyFile);
+    std::string key{std::istreambuf_iterator<char>(in), {}};
+    if (key.size() != crypto_secretbox_KEYBYTES) return core::Error("bad key file " + keyFile.string());
+    return key;
+}
+
+}  // namespace
+
+core::Result<SecretBox> SecretBox::open(const fs::path& keyFile, IfMissing ifMissing) {
     initCrypto();
     SecretBox box;
-    std::ifstream in(keyFile, std::ios::binary);
-    if (in) {
-        box.key_.assign(std::istreambuf_iterator<char>(in), {});
-        if (box.key_.size() != crypto_secretbox_KEYBYTES) return core::Error("bad key file " + keyFile.string());
-        return box;
-    }
-    box.key_.resize(crypto_secretbox_KEYBYTES);
-    randombytes_buf(box.key_.data(), box.key_.size());
-    {
-        std::ofstream out(keyFile, std::ios::binary | std::ios::trunc);
-        out.write(box.key_.data(), static_cast<std::streamsize>(box.key_.size()));
-        if (!out) return core::Error("write key file " + keyFile.string());
-    }
     std::error_code ec;
-    fs::permissions(keyFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+    if (!fs::exists(keyFile, ec)) {
+        if (ec) return core::fileError("read key file", keyFile, ec);
+        if (ifMissing == IfMissing::Refuse) return core::Error("secret key file " + keyFile.string() + " does not exist");
+        // A key once used is never replaced: another instance that created
+        // the file first keeps its key, and this one reads it below.
+        std::string fresh(crypto_secretbox_KEYBYTES, '\0');
+        randombytes_buf(fresh.data(), fresh.size());
+        auto created =
+            platform::createFileAtomically(keyFile, fresh, fs::perms::owner_read | fs::perms::owner_write);
+        if (!created) return core::Error("write key file " + keyFile.string(), created.error());
+        if (*created) {
+            box.key_ = std::move(fresh);
+            return box;
+        }
+    }
+    auto key = readKey(keyFile);
+    if (!key) return key.error();
+    box.key_ = std::move(*key);
     return box;
 }
 

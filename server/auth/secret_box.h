@@ -12,8 +12,12 @@ namespace auth {
 
 class SecretBox {
 public:
-    // Reads the key file, creating it with a fresh random key when missing.
-    static core::Result<SecretBox> open(const std::filesystem::path& keyFile);
+    enum class IfMissing { Create, Refuse };
+    // Reads the key file. A missing one is created with a fresh random key
+    // (IfMissing::Create) or is an error (IfMissing::Refuse). Instances
+    // starting together on one shared folder all end up with the same key:
+    // the first to create the file wins and the others read its key.
+    static core::Result<SecretBox> open(const std::filesystem::path& keyFile, IfMissing ifMissing);
 
     SecretBox() = default;
     std::string seal(const std::string& plain) const;  // hex of nonce + ciphertext

@@ -1,5 +1,7 @@
 #include "server/auth/sessions.h"
 
+#include <sstream>
+
 #include "core/sha256.h"
 #include "server/auth/password.h"
 
@@ -67,10 +69,6 @@ core::Result<std::optional<TokenPair>> SessionStore::rotate(const std::string& r
             }
             return endSessionOfUsedToken(refreshToken);
         }
-        auto used = db_.run("INSERT INTO used_refresh_tokens(refresh_hash, session_id, used_at) VALUES (?, ?, ?) "
-                            "ON CONFLICT DO NOTHING",
-                            {tokenDigest(refreshToken), (*row)->integer("id"), now_()});
-        if (!used) return used.error();
         TokenPair p{randomHex(32), randomHex(32), now_() + ttl.access, now_() + ttl.refresh};
         auto upd = db_.run(
             "UPDATE sessions SET access_hash = ?, access_expires = ?, refresh_hash = ?, refresh_expires = ? "
@@ -78,7 +76,7 @@ core::Result<std::optional<TokenPair>> SessionStore::rotate(const std::string& r
             {tokenDigest(p.access), p.accessExpires, tokenDigest(p.refresh), p.refreshExpires,
              (*row)->integer("id")});
         if (!upd) return upd.error();
-        rememberExchange(tokenDigest(refreshToken), (*row)->integer("id"), p);
+        if (auto e = rememberExchange(tokenDigest(refreshToken), (*row)->integer("id"), p)) return e;
         out = std::move(p);
         return std::nullopt;
     });
@@ -86,37 +84,57 @@ core::Result<std::optional<TokenPair>> SessionStore::rotate(const std::string& r
     return out;
 }
 
+namespace {
+// The pair as stored, sealed, beside the token it replaced.
+std::string pairText(const TokenPair& p) {
+    return p.access + " " + p.refresh + " " + std::to_string(p.accessExpires) + " " + std::to_string(p.refreshExpires);
+}
+
+std::optional<TokenPair> pairFromText(const std::string& text) {
+    TokenPair p;
+    std::istringstream in(text);
+    if (!(in >> p.access >> p.refresh >> p.accessExpires >> p.refreshExpires)) return std::nullopt;
+    return p;
+}
+}  // namespace
+
 core::Result<std::optional<TokenPair>> SessionStore::successorOf(const std::string& digest, Kind kind) {
-    std::optional<Successor> next;
-    {
-        std::lock_guard lock(exchangedMu_);
-        auto it = exchanged_.find(digest);
-        if (it != exchanged_.end() && now_() - it->second.exchangedAt <= kRefreshReuseGrace) next = it->second;
-    }
-    if (!next) return std::optional<TokenPair>();
+    auto used = db_.one("SELECT session_id, used_at, successor FROM used_refresh_tokens WHERE refresh_hash = ?",
+                        {digest});
+    if (!used) return used.error();
+    if (!*used || (*used)->isNull("successor") || now_() - (*used)->integer("used_at") > kRefreshReuseGrace)
+        return std::optional<TokenPair>();
+    auto plain = sealer_.unseal((*used)->text("successor"));
+    auto next = plain ? pairFromText(*plain) : std::nullopt;
+    if (!next) return core::Error("the pair stored for a replaced refresh token cannot be read (another secret key?)");
     // Only while that pair is still the session's own: not after a logout,
     // nor once the session has moved on without this record.
     auto row = db_.one(
         "SELECT id FROM sessions WHERE id = ? AND refresh_hash = ? AND kind = ? AND revoked = 0 AND refresh_expires > ?",
-        {next->sessionId, tokenDigest(next->pair.refresh), std::string(kindName(kind)), now_()});
+        {(*used)->integer("session_id"), tokenDigest(next->refresh), std::string(kindName(kind)), now_()});
     if (!row) return row.error();
     if (!*row) return std::optional<TokenPair>();
-    return std::optional<TokenPair>(next->pair);
+    return std::optional<TokenPair>(*next);
 }
 
-void SessionStore::rememberExchange(const std::string& digest, int64_t sessionId, const TokenPair& pair) {
-    std::lock_guard lock(exchangedMu_);
+core::Status SessionStore::rememberExchange(const std::string& digest, int64_t sessionId, const TokenPair& pair) {
     const int64_t now = now_();
-    for (auto it = exchanged_.begin(); it != exchanged_.end();) {
-        if (now - it->second.exchangedAt > kRefreshReuseGrace) {
-            it = exchanged_.erase(it);
-        } else {
-            // A token replaced a moment ago is answered with the newest pair.
-            if (it->second.sessionId == sessionId) it->second.pair = pair;
-            ++it;
-        }
-    }
-    exchanged_[digest] = Successor{sessionId, now, pair};
+    const std::string sealed = sealer_.seal(pairText(pair));
+    auto used = db_.run(
+        "INSERT INTO used_refresh_tokens(refresh_hash, session_id, used_at, successor) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT DO NOTHING",
+        {digest, sessionId, now, sealed});
+    if (!used) return used.error();
+    // A token replaced a moment ago is answered with the newest pair; older
+    // ones no longer need theirs.
+    auto recent = db_.run("UPDATE used_refresh_tokens SET successor = ? WHERE session_id = ? AND used_at >= ?",
+                          {sealed, sessionId, now - kRefreshReuseGrace});
+    if (!recent) return recent.error();
+    auto old = db_.run(
+        "UPDATE used_refresh_tokens SET successor = NULL WHERE session_id = ? AND used_at < ? AND successor IS NOT NULL",
+        {sessionId, now - kRefreshReuseGrace});
+    if (!old) return old.error();
+    return std::nullopt;
 }
 
 core::Status SessionStore::endSessionOfUsedToken(const std::string& refreshToken) {

@@ -10,12 +10,11 @@
 // replaced it. Thread-safe.
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "core/error.h"
+#include "server/auth/secret_box.h"
 #include "server/db/database.h"
 #include "server/http/router.h"
 
@@ -38,7 +37,11 @@ struct SessionTtl {
 
 class SessionStore {
 public:
-    SessionStore(db::Database& db, std::function<int64_t()> clock) : db_(db), now_(std::move(clock)) {}
+    // `sealer` keeps the pair a replaced token is still answered with: it is
+    // stored with the used token, readable by every instance with the key
+    // and by nobody who has only the database.
+    SessionStore(db::Database& db, std::function<int64_t()> clock, const SecretBox& sealer)
+        : db_(db), now_(std::move(clock)), sealer_(sealer) {}
 
     core::Result<TokenPair> open(portal::Principal::Kind kind, int64_t subjectId, SessionTtl ttl);
     // The owner of a live access token; nullopt otherwise.
@@ -54,24 +57,15 @@ public:
     core::Status revokeOthers(portal::Principal::Kind kind, int64_t subjectId, int64_t keepSessionId);
 
 private:
-    // The pair a session's refresh token was last exchanged for.
-    struct Successor {
-        int64_t sessionId = 0;
-        int64_t exchangedAt = 0;
-        TokenPair pair;
-    };
     core::Status endSessionOfUsedToken(const std::string& refreshToken);
     // The current pair of a live session whose token `digest` was exchanged
     // within the grace; nullopt otherwise.
     core::Result<std::optional<TokenPair>> successorOf(const std::string& digest, portal::Principal::Kind kind);
-    void rememberExchange(const std::string& digest, int64_t sessionId, const TokenPair& pair);
+    core::Status rememberExchange(const std::string& digest, int64_t sessionId, const TokenPair& pair);
 
     db::Database& db_;
     std::function<int64_t()> now_;
-    std::mutex exchangedMu_;
-    // By the SHA-256 of the replaced refresh token; only exchanges within
-    // the grace, so a handful at most.
-    std::unordered_map<std::string, Successor> exchanged_;
+    const SecretBox& sealer_;
 };
 
 // Lower-case hex SHA-256 of a token: the only form that is stored.

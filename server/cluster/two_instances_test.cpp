@@ -205,6 +205,13 @@ TEST_F(TwoInstancesTest, ConsoleTokensAreSharedAndAReusedRefreshTokenEndsTheSess
     std::string access = parsed(renewed)["token"];
     for (int port : {portOf(0), portOf(1)}) EXPECT_EQ(status(to(port).Get("/api/admin/me", bearer(access))), 200);
 
+    // A second console page presents the same token a moment later, to the
+    // other instance: it gets the pair the first exchange made.
+    auto twin = to(portOf(0)).Post("/api/admin/refresh", {{"x-refresh-token", oldRefresh}}, "{}", "application/json");
+    ASSERT_EQ(status(twin), 200) << twin->body;
+    EXPECT_EQ(parsed(twin)["token"], access);
+    EXPECT_EQ(parsed(twin)["refreshToken"], parsed(renewed)["refreshToken"]);
+
     // The replaced token comes back later, on the other instance: a copy
     // was taken, and the session ends on both.
     now += auth::kRefreshReuseGrace + 1;

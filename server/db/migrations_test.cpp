@@ -156,11 +156,17 @@ TEST_F(MigrationTest, AnUnversionedPortalDatabaseOpensWithEveryRowIntact) {
     ASSERT_TRUE(server.ok()) << server.error().text();
     auto& d = (*server)->services().db;
     EXPECT_EQ(*d.schemaVersion(), portalSchemaVersion());
-    // Later migrations add tables of their own (empty); every table the old
-    // file had keeps its rows.
+    // Later migrations add tables of their own (empty) and columns (NULL in
+    // the old rows); every table the old file had keeps its rows.
     std::string after = allRows(d);
-    const std::string added = "[game_credit_outbox] 0\n";
-    if (auto at = after.find(added); at != std::string::npos) after.erase(at, added.size());
+    for (const std::string added : {"[game_credit_outbox] 0\n", "[sign_in_attempts] 0\n"})
+        if (auto at = after.find(added); at != std::string::npos) after.erase(at, added.size());
+    // used_refresh_tokens.successor, the last column of its rows.
+    const auto used = after.find("[used_refresh_tokens]");
+    ASSERT_NE(used, std::string::npos);
+    for (auto at = after.find("|NULL|\n", used); at != std::string::npos && at < after.find("\n[", used);
+         at = after.find("|NULL|\n", at))
+        after.erase(at, 5);
     EXPECT_EQ(after, before);
     EXPECT_TRUE((*server)->firstStartNotice().empty());  // no demo world on top of the old data
 

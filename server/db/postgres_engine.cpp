@@ -138,7 +138,16 @@ core::Result<Connection*> PostgresEngine::acquire() {
         if (!idle_.empty()) {
             Connection* c = idle_.back().release();
             idle_.pop_back();
-            return c;
+            // A server that restarted or cut the connection meanwhile has
+            // closed its end: reading what arrived tells without a round
+            // trip, and the statement goes to a fresh connection instead of
+            // failing on a dead one.
+            // (The server's farewell message comes first, its end of the
+            // stream with the next read.)
+            if (PQconsumeInput(c->pg) && PQconsumeInput(c->pg) && PQstatus(c->pg) == CONNECTION_OK) return c;
+            delete c;
+            --open_;
+            continue;
         }
         if (open_ < target_.poolSize) {
             ++open_;

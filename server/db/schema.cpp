@@ -293,9 +293,32 @@ CREATE TABLE game_credit_outbox (
 );
 )SQL";
 
-constexpr std::array<Migration, 2> kMigrations{{
+// Sign-in and registration attempts still inside their throttle's window,
+// shared by every instance serving one database: one row per key and second
+// of expiry, `n` attempts in it.
+constexpr const char* kVersion3 = R"SQL(
+CREATE TABLE sign_in_attempts (
+  scope TEXT NOT NULL,
+  key TEXT NOT NULL,
+  expires_at BIGINT NOT NULL,
+  n BIGINT NOT NULL,
+  PRIMARY KEY (scope, key, expires_at)
+);
+CREATE INDEX sign_in_attempts_expiry ON sign_in_attempts(expires_at);
+)SQL";
+
+// The pair a refresh token was exchanged for, sealed, kept for the moment
+// in which the replaced token is still answered with it: the instance that
+// answers may not be the one that made the exchange.
+constexpr const char* kVersion4 = R"SQL(
+ALTER TABLE used_refresh_tokens ADD COLUMN successor TEXT;
+)SQL";
+
+constexpr std::array<Migration, 4> kMigrations{{
     {1, "portal tables", kVersion1, kPostgresVersion1},
     {2, "game credit outbox", kVersion2, kPostgresVersion2},
+    {3, "sign-in attempts", kVersion3},
+    {4, "refresh token successors", kVersion4},
 }};
 }  // namespace
 

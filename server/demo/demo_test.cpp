@@ -1,8 +1,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/testing/temp_dir.h"
+#include "server/app/portal_server.h"
 #include "server/testing/portal_fixture.h"
 
 namespace portal::test {
@@ -53,6 +57,34 @@ TEST_F(DemoWorldTest, PublishesTheDemoClient) {
     EXPECT_EQ(pak->status, 200);
     EXPECT_NE(pak->body.find("game.exe|"), std::string::npos);
 #endif
+}
+
+}  // namespace portal::test
+
+namespace portal::test {
+
+// Instances started together on one new database: one of them creates the
+// demo world (and prints its passwords); the others start on it as on any
+// later start.
+TEST(DemoWorldStart, InstancesStartingTogetherCreateTheWorldOnce) {
+    testing_support::TempDir dir;
+    const int instances = 3;
+    std::vector<std::string> notices(instances), errors(instances);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < instances; ++i)
+        threads.emplace_back([&, i] {
+            auto server = PortalServer::create(testPortalOptions(dir / "data"));
+            if (server)
+                notices[i] = (*server)->firstStartNotice();
+            else
+                errors[i] = server.error().text();
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(errors, std::vector<std::string>(instances));
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const std::string& n) { return !n.empty(); }), 1);
+    auto server = PortalServer::create(testPortalOptions(dir / "data"));
+    ASSERT_TRUE(server.ok()) << server.error().text();
+    EXPECT_EQ(*(server->get()->services().admins.count()), 1);
 }
 
 }  // namespace portal::test

@@ -30,6 +30,12 @@ core::Result<std::string> createAll(portal::Services& s) {
 core::Result<std::string> createDemoWorld(portal::Services& s) {
     std::string out;
     auto st = s.db.transaction([&]() -> core::Status {
+        // Instances started together on one new database all found it
+        // empty: the first to hold the write lock creates the world, the
+        // others find its admin here and start on it as on a later start.
+        auto admins = s.admins.count();
+        if (!admins) return admins.error();
+        if (*admins > 0) return std::nullopt;
         auto r = createAll(s);
         if (!r) return r.error();
         out = *r;

@@ -8,7 +8,9 @@
 
 namespace demo {
 
-// Answers the notice to print once (generated passwords), possibly empty.
+// Creates the demo world in one transaction, unless the database has an
+// admin by then (another instance created it first). Answers the notice to
+// print once (generated passwords), possibly empty.
 core::Result<std::string> createDemoWorld(portal::Services& s);
 
 }  // namespace demo

@@ -1,9 +1,9 @@
 #include "server/media/upload_store.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "core/text.h"
+#include "platform/atomic_file.h"
 #include "server/auth/password.h"
 
 namespace media {
@@ -17,18 +17,9 @@ core::Result<StoredFile> UploadStore::save(std::string_view folder, std::string_
     if (ec) return core::Error("create " + dir.string() + ": " + ec.message());
     std::string name = auth::randomHex(12);
     if (!ext.empty()) name.append(".").append(ext);
-    fs::path tmp = dir / (name + ".tmp");
     fs::path target = dir / name;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return core::Error("write " + tmp.string());
-    }
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return core::Error("rename " + target.string() + ": " + ec.message());
-    }
+    // Other instances may serve the folder: the file appears whole or not at all.
+    if (auto err = platform::replaceFileAtomically(target, bytes)) return *err;
     return StoredFile{"/uploads/" + std::string(folder) + "/" + name, target, static_cast<int64_t>(bytes.size())};
 }
 

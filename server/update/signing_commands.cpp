@@ -8,6 +8,7 @@
 
 #include "core/file_hash.h"
 #include "core/text.h"
+#include "platform/atomic_file.h"
 #include "server/http/fields.h"
 #include "server/update/update_signer.h"
 
@@ -97,7 +98,7 @@ int sign(const std::vector<std::string>& args) {
         } else {
             fs::path sig = file;
             sig += ".sig";
-            err = writeFileReplacing(sig, *text);
+            err = platform::replaceFileAtomically(sig, *text);
         }
     }
     if (err) {

@@ -11,6 +11,7 @@
 #include "core/sha256.h"
 #include "manifest/block_index.h"
 #include "manifest/update_signature.h"
+#include "platform/atomic_file.h"
 
 namespace update {
 
@@ -88,25 +89,7 @@ core::Status UpdateSigner::signManifestFile(const fs::path& manifest, int64_t ve
     }
     fs::path sig = manifest;
     sig += ".sig";
-    return writeFileReplacing(sig, signManifest(*bytes, version, expires, indexHash));
-}
-
-core::Status writeFileReplacing(const fs::path& path, std::string_view text) {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) return core::fileErrorFromErrno("write", tmp);
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return core::Error("rename " + path.string() + ": " + ec.message());
-    }
-    return std::nullopt;
+    return platform::replaceFileAtomically(sig, signManifest(*bytes, version, expires, indexHash));
 }
 
 core::Result<std::string> generateUpdateKeyPair(const fs::path& dir) {
@@ -139,7 +122,7 @@ core::Result<std::string> generateUpdateKeyPair(const fs::path& dir) {
             return core::fileErrorFromErrno("write", secretFile);
         }
     }
-    if (auto err = writeFileReplacing(dir / kPublicKeyFileName, pub + "\n")) return *err;
+    if (auto err = platform::replaceFileAtomically(dir / kPublicKeyFileName, pub + "\n")) return *err;
     return pub;
 }
 

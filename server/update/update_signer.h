@@ -32,8 +32,8 @@ public:
                              std::string_view blocksSha256 = {}) const;
     core::Result<std::string> signLauncher(std::string_view fileName, std::string_view sha256Hex, int64_t version,
                                            int64_t expires) const;
-    // Reads `manifest` and writes "<manifest>.sig" beside it (through a
-    // temporary file), covering "<manifest>.blocks" too when that exists.
+    // Reads `manifest` and writes "<manifest>.sig" beside it (whole or not
+    // at all), covering "<manifest>.blocks" too when that exists.
     core::Status signManifestFile(const std::filesystem::path& manifest, int64_t version, int64_t expires) const;
 
 private:
@@ -45,8 +45,5 @@ private:
 // Writes the two key files into `dir` (created when missing); refuses to
 // replace an existing secret key. Answers the public key in base64.
 core::Result<std::string> generateUpdateKeyPair(const std::filesystem::path& dir);
-
-// Writes `text` to "<path>.tmp" and renames it over `path`.
-core::Status writeFileReplacing(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace update
