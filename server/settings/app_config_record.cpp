@@ -41,7 +41,8 @@ bool isAppConfigKey(const std::string& key) {
 }
 
 core::Json loadAppConfig(SettingsStore& store) {
-    core::Json stored = store.all("app").ok() ? *store.all("app") : core::Json::object();
+    auto all = store.all("app");
+    core::Json stored = all.ok() ? *all : core::Json::object();
     core::Json out = core::Json::object();
     for (const auto& [k, v] : appConfigDefaults()) {
         auto it = stored.find(k);
