@@ -27,14 +27,23 @@ core::Result<TestDatabase> TestDatabase::create() {
     // Tests of one run go on at once in several processes: a random name each.
     std::random_device rd;
     t.name_ = "portal_t" + std::to_string(rd()) + "_" + std::to_string(rd());
+    // The portal signs in as an ordinary role that owns its database, as an
+    // operator sets it up, not as the superuser.
+    std::string password;
+    for (int i = 0; i < 4; ++i) password += std::to_string(rd());
     auto d = db::Database::connect(admin);
     if (!d) return core::Error("connect to the test server", d.error());
-    if (auto st = (*d)->execScript("CREATE DATABASE " + t.name_)) return core::Error("create test database", *st);
+    // (One statement a call: CREATE DATABASE refuses a multi-statement string.)
+    if (auto st = (*d)->execScript("CREATE ROLE " + t.name_ + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '" +
+                                   password + "'"))
+        return core::Error("create test role", *st);
+    if (auto st = (*d)->execScript("CREATE DATABASE " + t.name_ + " OWNER " + t.name_))
+        return core::Error("create test database", *st);
     t.admin_ = admin;
-    db::PostgresTarget target = admin;
-    target.url = url.substr(0, url.rfind('/') + 1) + t.name_;
-    target.poolSize = 8;
-    t.target_ = target;
+    const auto at = url.find('@'), slash = url.rfind('/');
+    t.target_ = db::PostgresTarget{.url = "postgresql://" + t.name_ + "@" + url.substr(at + 1, slash - at - 1) + "/" + t.name_,
+                                   .password = password,
+                                   .poolSize = 8};
     return t;
 }
 
@@ -53,7 +62,9 @@ TestDatabase& TestDatabase::operator=(TestDatabase&& o) noexcept {
 TestDatabase::~TestDatabase() {
     if (!admin_) return;
     auto d = db::Database::connect(*admin_);
-    if (d) (void)(*d)->execScript("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    if (!d) return;
+    (void)(*d)->execScript("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    (void)(*d)->execScript("DROP ROLE IF EXISTS " + name_);
 }
 
 }  // namespace portal::test
