@@ -61,6 +61,13 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     fs::create_directories(opt.dataDir / "uploads", ec);
     if (ec) return core::Error("create data folder " + opt.dataDir.string() + ": " + ec.message());
 
+    // The key first: a key file named but missing stops the start before a
+    // database or its tables are made.
+    auto box = opt.secretKeyFile.empty()
+                   ? auth::SecretBox::open(opt.dataDir / "secret.key", auth::SecretBox::IfMissing::Create)
+                   : auth::SecretBox::open(opt.secretKeyFile, auth::SecretBox::IfMissing::Refuse);
+    if (!box) return box.error();
+
     std::unique_ptr<db::Database> database;
     std::string where;
     if (opt.database) {
@@ -78,11 +85,6 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
         fs::permissions(dbFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
     }
     if (auto schema = db::upgradeSchema(*database); !schema) return core::Error(where, schema.error());
-
-    auto box = opt.secretKeyFile.empty()
-                   ? auth::SecretBox::open(opt.dataDir / "secret.key", auth::SecretBox::IfMissing::Create)
-                   : auth::SecretBox::open(opt.secretKeyFile, auth::SecretBox::IfMissing::Refuse);
-    if (!box) return box.error();
 
     std::unique_ptr<PortalServer> p(new PortalServer());
     p->services_ = std::make_unique<Services>(std::move(opt), std::move(database), std::move(*box));

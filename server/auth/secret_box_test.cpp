@@ -62,6 +62,7 @@ TEST(SecretBox, AKeyFileGivenToThePortalIsUsedAndNeverMadeUp) {
     EXPECT_EQ(third.error().text(), "secret key file " + (dir / "missing.key").string() + " does not exist");
     EXPECT_FALSE(fs::exists(dir / "missing.key"));
     EXPECT_FALSE(fs::exists(dir / "third/secret.key"));
+    EXPECT_FALSE(fs::exists(dir / "third/portal.db"));  // nothing made before the key was found
 }
 
 // A key file that is there but cannot be used is an error: a new key
