@@ -89,20 +89,16 @@ core::Result<std::unique_ptr<PortalServer>> PortalServer::create(PortalOptions o
     std::unique_ptr<PortalServer> p(new PortalServer());
     p->services_ = std::make_unique<Services>(std::move(opt), std::move(database), std::move(*box));
     // A database without any admin account is new (or its first start failed
-    // before committing): the demo world is created in one transaction. An
-    // instance starting beside another on the same server waits for it and
-    // then finds the accounts.
-    auto seed = p->services_->db.alone([&]() -> core::Status {
-        auto admins = p->services_->admins.count();
-        if (!admins) return core::Error("read accounts", admins.error());
-        if (*admins == 0 && p->services_->opt.seedDemo) {
-            auto seeded = demo::createDemoWorld(*p->services_);
-            if (!seeded) return core::Error("create demo world", seeded.error());
-            p->notice_ = *seeded;
-        }
-        return std::nullopt;
-    });
-    if (seed) return *seed;
+    // before committing): the demo world is created in one transaction,
+    // which an instance starting beside another on the same server finds
+    // already made.
+    auto admins = p->services_->admins.count();
+    if (!admins) return core::Error("read accounts", admins.error());
+    if (*admins == 0 && p->services_->opt.seedDemo) {
+        auto seeded = demo::createDemoWorld(*p->services_);
+        if (!seeded) return core::Error("create demo world", seeded.error());
+        p->notice_ = *seeded;
+    }
     // Credits that did not reach the game database before the last stop.
     p->services_->credits.start(p->services_->opt.gameCreditPoll);
     // Idle and slow connections wait in the server's event loop, not on a

@@ -118,6 +118,4 @@ core::Status Database::snapshotTo(const std::filesystem::path& file) { return en
 
 core::Status Database::transaction(const std::function<core::Status()>& fn) { return engine_->transaction(fn); }
 
-core::Status Database::alone(const std::function<core::Status()>& fn) { return engine_->alone(fn); }
-
 }  // namespace db

@@ -110,11 +110,6 @@ public:
     // changes, and the outermost one commits or rolls back all.
     core::Status transaction(const std::function<core::Status()>& fn);
 
-    // Runs `fn` while no other process starting on this database runs its
-    // own `alone` (a session advisory lock on PostgreSQL; on SQLite the
-    // steps inside are already guarded by their transactions). For the work
-    // of a start: migrations, and creating the first data of an empty one.
-    core::Status alone(const std::function<core::Status()>& fn);
 
 private:
     explicit Database(std::unique_ptr<Engine> engine);

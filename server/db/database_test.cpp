@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "platform/paths.h"
@@ -162,30 +161,6 @@ TEST_P(DatabaseTest, InsertsAnswerTheNewIdAndStatementsTheRowsChanged) {
     auto bad = db->run("INSERT INTO no_such_table VALUES (?)", {int64_t{1}});
     ASSERT_FALSE(bad.ok());
     EXPECT_NE(bad.error().text().find("no_such_table"), std::string::npos) << bad.error().text();
-}
-
-// The work of a start (migrations, a first demo world) runs in one instance
-// at a time.
-TEST_P(DatabaseTest, StartWorkOfTwoInstancesDoesNotOverlap) {
-    auto other = openAnother();
-    ASSERT_TRUE(other);
-    std::atomic<int> inside{0}, most{0};
-    auto start = [&](Database& d) {
-        for (int i = 0; i < 5; ++i)
-            EXPECT_FALSE(d.alone([&]() -> core::Status {
-                most = std::max(most.load(), ++inside);
-                auto w = d.run("INSERT INTO t(v) VALUES ('started')");
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                --inside;
-                return w ? core::Status() : w.error();
-            }));
-    };
-    std::thread a([&] { start(*db); });
-    std::thread b([&] { start(*other); });
-    a.join();
-    b.join();
-    if (GetParam() == Dialect::postgresql) EXPECT_EQ(most.load(), 1);
-    EXPECT_EQ(count(), 10);
 }
 
 TEST(PostgresSql, PlaceholdersAndLikeInPostgresTerms) {

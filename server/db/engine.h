@@ -27,7 +27,6 @@ public:
     virtual core::Status checkIntegrity() = 0;
     virtual core::Status snapshotTo(const std::filesystem::path& file) = 0;
     virtual core::Status transaction(const std::function<core::Status()>& fn) = 0;
-    virtual core::Status alone(const std::function<core::Status()>& fn) = 0;
 };
 
 core::Result<std::unique_ptr<Engine>> openSqliteEngine(const std::filesystem::path& file);

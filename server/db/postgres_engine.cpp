@@ -21,10 +21,8 @@ namespace db {
 
 namespace {
 
-// Advisory lock keys, the same in every instance: one for write
-// transactions, one for the work of a start.
+// The advisory lock every instance's write transactions take first.
 constexpr int64_t kWriteLock = 0x7461767269'6e01;
-constexpr int64_t kStartLock = 0x7461767269'6e02;
 constexpr auto kWaitForConnection = std::chrono::seconds(30);
 constexpr const char* kVersionTable = "portal_schema";
 
@@ -42,7 +40,7 @@ std::string lastLine(std::string text) { return core::trim(text); }
 class PostgresEngine final : public Engine {
 public:
     explicit PostgresEngine(PostgresTarget target) : target_(std::move(target)) {
-        if (target_.poolSize < 2) target_.poolSize = 2;  // `alone` holds one while its work takes another
+        if (target_.poolSize < 1) target_.poolSize = 1;
     }
 
     core::Status connectFirst();
@@ -60,7 +58,6 @@ public:
         return core::Error("a PostgreSQL database is backed up with pg_dump (see the operator guide), not by this command");
     }
     core::Status transaction(const std::function<core::Status()>& fn) override;
-    core::Status alone(const std::function<core::Status()>& fn) override;
 
 private:
     // A connection for one call: the thread's transaction's, or one from the pool.
@@ -83,7 +80,6 @@ private:
     core::Result<std::unique_ptr<Connection>> openConnection();
     core::Result<Connection*> acquire();
     void release(Connection* c);
-    void discard(Connection* c);
     core::Result<Lease> lease();
     core::Status exec(Connection& c, const std::string& sql);
     core::Result<Rows> execPrepared(Connection& c, std::string_view sql, const std::vector<Value>& params,
@@ -175,13 +171,6 @@ void PostgresEngine::release(Connection* c) {
     std::lock_guard lk(poolMu_);
     if (reusable) idle_.push_back(std::move(owned));
     else --open_;
-    poolFree_.notify_one();
-}
-
-void PostgresEngine::discard(Connection* c) {
-    delete c;
-    std::lock_guard lk(poolMu_);
-    --open_;
     poolFree_.notify_one();
 }
 
@@ -396,29 +385,6 @@ core::Status PostgresEngine::transaction(const std::function<core::Status()>& fn
         return st;
     }
     return std::nullopt;
-}
-
-core::Status PostgresEngine::alone(const std::function<core::Status()>& fn) {
-    auto c = acquire();
-    if (!c) return c.error();
-    Connection* conn = *c;
-    if (auto st = exec(*conn, "SELECT pg_advisory_lock(" + std::to_string(kStartLock) + ")")) {
-        release(conn);
-        return core::Error("wait for other instances starting", *st);
-    }
-    core::Status result;
-    try {
-        result = fn();
-    } catch (...) {
-        exec(*conn, "SELECT pg_advisory_unlock(" + std::to_string(kStartLock) + ")");
-        release(conn);
-        throw;
-    }
-    // A session lock lives as long as the connection: if the unlock fails
-    // the connection is closed, which lets go of it too.
-    if (exec(*conn, "SELECT pg_advisory_unlock(" + std::to_string(kStartLock) + ")")) discard(conn);
-    else release(conn);
-    return result;
 }
 
 }  // namespace

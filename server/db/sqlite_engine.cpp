@@ -27,7 +27,6 @@ public:
     core::Status checkIntegrity() override;
     core::Status snapshotTo(const std::filesystem::path& file) override;
     core::Status transaction(const std::function<core::Status()>& fn) override;
-    core::Status alone(const std::function<core::Status()>& fn) override { return fn(); }
 
 private:
     sqlite3* h_;
